@@ -1,0 +1,33 @@
+# Front door. `make` builds a release, `make test` a sanitized build and runs every test,
+# `make bench` the benchmarks, `make demo` the hub on the sample content.
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+
+.PHONY: all release test bench demo deps clean
+
+all: release
+
+deps:
+	@bash scripts/install-deps.sh
+
+release: deps
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DSPROUT_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+
+test: deps
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DSPROUT_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DSPROUT_TESTS=OFF -DSPROUT_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	bash bench/run.sh build/bench
+
+demo: release
+	bash scripts/demo.sh build/release
+
+clean:
+	rm -rf build out
