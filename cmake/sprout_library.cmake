@@ -1,24 +1,40 @@
-# sprout_library(NAME DIR DEPS ...): one static library per source folder, sources found by
-# glob so that new files need no edit here; the dependency list stays explicit.
+# sprout_library(NAME DIR [EXCLUDE sub ...] DEPS dep ...): one static library per source folder.
+# Sources are found by glob so that new files need no edit here; the dependency list stays
+# explicit. Subfolders that are libraries of their own are listed under EXCLUDE.
 set(SPROUT_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 
 function(sprout_library name dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
-  add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${SPROUT_WARNINGS})
-  target_link_libraries(${name} PUBLIC ${ARGN})
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${dir}/${sub}/")
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${SPROUT_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    # A folder whose code has not been written yet still takes part in the graph.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
 endfunction()
 
-# sprout_tests(NAME DIR DEPS ...): one gtest executable per test folder.
+# sprout_tests(NAME DIR [EXCLUDE sub ...] DEPS ...): one gtest executable per test folder.
 function(sprout_tests name dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${dir}/${sub}/")
+  endforeach()
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${SPROUT_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARGN} sprout_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} sprout_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()
