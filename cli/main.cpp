@@ -1,2 +1,35 @@
+// The `sprout` executable: runs the hub, packs content, serves it.
 #include <cstdio>
-int main() { return 0; }
+
+#include <CLI/CLI.hpp>
+
+#include "cli/run_options.h"
+
+#ifndef SPROUT_VERSION
+#define SPROUT_VERSION "dev"
+#endif
+
+int main(int argc, char** argv) {
+  CLI::App app{"Sprout: a runtime for game hubs for young children"};
+  app.set_version_flag("--version", std::string("sprout ") + SPROUT_VERSION);
+  app.require_subcommand(1);
+
+  sprout::cli::RunOptions run;
+  auto* run_cmd = app.add_subcommand("run", "run the hub on installed or packaged content");
+  sprout::cli::add_run_options(*run_cmd, run);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return 2;  // usage errors: unknown options, bad values
+  }
+  if (*run_cmd) return sprout::cli::run_command(run);
+  return 2;
+}
