@@ -76,13 +76,15 @@ void Scheduler::resume(Entry& e) {
     finish(e);  // stopped while it ran: its frame can go now
     return;
   }
-  if (!e.handle.done()) return;
+  if (!e.handle.done()) {
+    e.wait = std::move(e.handle.promise().wait);
+    return;
+  }
   finish(e);
   // A parent waiting on this child continues right away, unless it is the one resuming us.
   if (e.parent) {
     Entry* p = find(e.parent);
-    if (p && !p->done && !p->resuming && p->handle.promise().wait.kind == WaitKind::Child &&
-        p->handle.promise().wait.child == e.id) {
+    if (p && !p->done && !p->resuming && p->wait.kind == WaitKind::Child && p->wait.child == e.id) {
       resume(*p);
     }
   }
@@ -107,8 +109,7 @@ void Scheduler::stop(uint64_t id) {
   e->done = true;
   // The chain below goes too.
   if (e->handle && !e->resuming) {
-    const Wait& w = e->handle.promise().wait;
-    if (w.kind == WaitKind::Child) stop(w.child);
+    if (e->wait.kind == WaitKind::Child) stop(e->wait.child);
   }
   finish(*e);
 }
@@ -128,7 +129,7 @@ void Scheduler::stop_all() {
 }
 
 bool Scheduler::ready(const Entry& e, TaskPass pass) const {
-  const Wait& w = e.handle.promise().wait;
+  const Wait& w = e.wait;
   switch (pass) {
     case TaskPass::EndOfFrame: return w.kind == WaitKind::EndOfFrame;
     case TaskPass::PhysicsStep: return w.kind == WaitKind::PhysicsStep;

@@ -45,6 +45,7 @@ class Scheduler {
     bool done = false;
     bool resuming = false;  // its frame is executing (possibly below a nested resume)
     bool counted = true;    // still counted in the owner's task_count_
+    Wait wait;              // copied out of the promise when the task suspends: one less pointer to chase per check
   };
   Entry* find(uint64_t id) const;
   bool ready(const Entry& e, TaskPass pass) const;
