@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 #include "engine/core/log.h"
 
@@ -18,9 +17,9 @@ Engine::Engine(EngineOptions options)
   start_ = std::chrono::steady_clock::now();
   last_frame_ = start_;
   next_deadline_ = start_;
-  idle_ = [](double seconds) {
-    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  };
+  // Waiting for the next frame keeps transfers moving, so downloads are not paced by the frame rate.
+  idle_ = [this](double seconds) { web_.idle(seconds); };
+  add_frame_hook(FramePhase::BeginFrame, [this] { web_.poll(); });
 }
 
 Engine::~Engine() {

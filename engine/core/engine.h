@@ -15,6 +15,7 @@
 #include "engine/core/scheduler.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/web/web_system.h"
 
 namespace sprout::engine {
 
@@ -50,6 +51,7 @@ class Engine {
   PlatformProfile& profile() { return options_.profile; }
   const EngineOptions& options() const { return options_; }
   bool realtime() const { return options_.realtime; }
+  WebSystem& web() { return web_; }
 
   // One frame. In real-time mode it waits for the frame's deadline first.
   void step();
@@ -86,6 +88,7 @@ class Engine {
   World world_;
   SceneManager scenes_;
   Scheduler scheduler_;
+  WebSystem web_;
   double fixed_accumulator_ = 0;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_frame_;
