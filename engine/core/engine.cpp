@@ -161,6 +161,11 @@ bool Engine::run_until(const std::function<bool()>& pred, int64_t max_frames) {
   return pred();
 }
 
+Preferences& Engine::preferences() {
+  if (!preferences_) preferences_ = std::make_unique<Preferences>(options_.profile.persistent_data_path + "/prefs.json");
+  return *preferences_;
+}
+
 void Engine::set_focus(bool focus) { world_.broadcast_focus(focus); }
 void Engine::set_pause(bool pause) { world_.broadcast_pause(pause); }
 

@@ -15,6 +15,7 @@
 #include "engine/core/scheduler.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/io/preferences.h"
 #include "engine/web/web_system.h"
 
 namespace sprout::engine {
@@ -52,6 +53,8 @@ class Engine {
   const EngineOptions& options() const { return options_; }
   bool realtime() const { return options_.realtime; }
   WebSystem& web() { return web_; }
+  // The persistent preferences: "prefs.json" in the writable data folder, opened on first use.
+  Preferences& preferences();
 
   // One frame. In real-time mode it waits for the frame's deadline first.
   void step();
@@ -89,6 +92,7 @@ class Engine {
   SceneManager scenes_;
   Scheduler scheduler_;
   WebSystem web_;
+  std::unique_ptr<Preferences> preferences_;
   double fixed_accumulator_ = 0;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_frame_;

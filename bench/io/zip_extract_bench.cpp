@@ -1,0 +1,320 @@
+// First-run extraction of three content packages (5,000 files, 300 MiB in all at scale 1)
+// by our extractor, serial and parallel, beside bsdtar and unzip on the same archives in the
+// same run. The packages are generated once with libzip into the work folder and reused.
+// Every tool extracts into a fresh empty folder each run; runs are interleaved across tools
+// so that drift in the machine's state spreads over all of them; the median run counts.
+//
+//   sprout_bench_zip_extract [--dir DIR] [--scale F] [--runs N] [--threads N] [--with-sync]
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/io/file_util.h"
+#include "engine/io/worker_pool.h"
+#include "engine/io/zip_extract.h"
+
+namespace fs = std::filesystem;
+using sprout::engine::ZipExtractOptions;
+
+namespace {
+
+struct PackageSpec {
+  const char* name;
+  size_t files;
+  double mib;
+};
+// Many small files, then fewer larger ones: the mix of a game's scripts, atlases and sounds.
+const PackageSpec kPackages[] = {{"common", 3000, 60}, {"assets", 1500, 120}, {"media", 500, 120}};
+constexpr int kFormatVersion = 2;  // bump when the generated content changes
+
+struct Package {
+  std::string path;
+  size_t files = 0;
+  uint64_t bytes = 0;
+};
+
+uint64_t next_random(uint64_t& state) {
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  return state;
+}
+
+// Word-like text from a fixed vocabulary with stretches of noise: deflates to under half,
+// like scripts and markup mixed with already-compressed media.
+class ContentGenerator {
+ public:
+  explicit ContentGenerator(uint64_t seed) : state_(seed | 1) {
+    for (int i = 0; i < 2048; ++i) {
+      std::string w;
+      size_t len = 3 + next_random(state_) % 8;
+      for (size_t k = 0; k < len; ++k) w += static_cast<char>('a' + next_random(state_) % 26);
+      words_.push_back(w);
+    }
+  }
+  void fill(std::vector<uint8_t>& out, size_t size) {
+    out.clear();
+    out.reserve(size + 16);
+    while (out.size() < size) {
+      uint64_t r = next_random(state_);
+      if (r % 1000 < 3) {  // a stretch of noise: about a tenth of the bytes
+        size_t n = 64 + r % 512;
+        for (size_t k = 0; k < n; ++k) out.push_back(static_cast<uint8_t>(next_random(state_)));
+      } else {
+        const std::string& w = words_[(r >> 8) % words_.size()];
+        out.insert(out.end(), w.begin(), w.end());
+        out.push_back((r >> 20) % 9 == 0 ? '\n' : ' ');
+      }
+    }
+    out.resize(size);
+  }
+
+ private:
+  uint64_t state_;
+  std::vector<std::string> words_;
+};
+
+std::string stamp_text(double scale) {
+  return "format " + std::to_string(kFormatVersion) + " scale " + std::to_string(scale) + "\n";
+}
+
+std::vector<Package> prepare_packages(const std::string& dir, double scale) {
+  std::vector<Package> packages;
+  std::string stamp = dir + "/packages.stamp";
+  bool reuse = sprout::engine::read_text(stamp) == stamp_text(scale);
+  uint64_t seed = 0x9e3779b97f4a7c15ull;
+  for (const auto& spec : kPackages) {
+    Package p;
+    p.path = dir + "/" + spec.name + ".zip";
+    p.files = std::max<size_t>(1, static_cast<size_t>(spec.files * scale));
+    uint64_t total = static_cast<uint64_t>(spec.mib * scale * 1024 * 1024);
+    uint64_t mean = total / p.files;
+    ContentGenerator gen(seed++);
+    uint64_t size_state = seed * 31;
+
+    zip_t* archive = nullptr;
+    if (!reuse || !fs::exists(p.path)) {
+      int err = 0;
+      archive = zip_open(p.path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+      if (!archive) {
+        std::fprintf(stderr, "cannot create %s\n", p.path.c_str());
+        std::exit(1);
+      }
+      std::printf("generating %s (%zu files, %.0f MiB)...\n", p.path.c_str(), p.files, spec.mib * scale);
+      std::fflush(stdout);
+    }
+    // Sizes spread from a quarter to 1.75 times the mean, then scaled to the exact total.
+    std::vector<uint64_t> sizes(p.files);
+    uint64_t drawn = 0;
+    for (auto& size : sizes) {
+      size = mean / 4 + next_random(size_state) % (mean * 3 / 2 + 1);
+      drawn += size;
+    }
+    for (auto& size : sizes) size = static_cast<uint64_t>(static_cast<double>(size) * total / drawn);
+    std::vector<uint8_t> data;
+    for (size_t i = 0; i < p.files; ++i) {
+      uint64_t size = sizes[i];
+      p.bytes += size;
+      if (!archive) continue;
+      gen.fill(data, size);
+      void* copy = std::malloc(size ? size : 1);
+      std::memcpy(copy, data.data(), size);
+      zip_source_t* source = zip_source_buffer(archive, copy, size, 1);
+      std::string name = std::string(spec.name) + "/d" + std::to_string(i % 17) + "/s" + std::to_string(i % 5) +
+                         "/file" + std::to_string(i) + ".dat";
+      if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        std::fprintf(stderr, "cannot add %s: %s\n", name.c_str(), zip_strerror(archive));
+        std::exit(1);
+      }
+    }
+    if (archive && zip_close(archive) != 0) {
+      std::fprintf(stderr, "cannot write %s: %s\n", p.path.c_str(), zip_strerror(archive));
+      std::exit(1);
+    }
+    packages.push_back(p);
+  }
+  sprout::engine::write_file_atomic(stamp, stamp_text(scale));
+  return packages;
+}
+
+// Runs a peer tool with an argument vector (no shell), its output discarded.
+bool run_tool(const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool tool_exists(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+struct Tool {
+  std::string name;
+  // Extracts `package` into the existing empty folder `dest`.
+  std::function<bool(const Package& package, const std::string& dest)> extract;
+  std::vector<double> seconds;
+};
+
+void tree_totals(const std::string& root, size_t& files, uint64_t& bytes) {
+  files = 0;
+  bytes = 0;
+  for (auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) {
+      ++files;
+      bytes += e.file_size();
+    }
+  }
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir = "bench-io-data";
+  double scale = 1.0;
+  int runs = 3;
+  size_t threads = 0;
+  bool with_sync = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--dir") dir = value();
+    else if (a == "--scale") scale = std::atof(value().c_str());
+    else if (a == "--runs") runs = std::max(1, std::atoi(value().c_str()));
+    else if (a == "--threads") threads = static_cast<size_t>(std::atoi(value().c_str()));
+    else if (a == "--with-sync") with_sync = true;
+    else {
+      std::fprintf(stderr, "usage: %s [--dir DIR] [--scale F] [--runs N] [--threads N] [--with-sync]\n", argv[0]);
+      return 2;
+    }
+  }
+  dir = fs::absolute(dir).string();
+  sprout::engine::make_dirs(dir);
+  auto packages = prepare_packages(dir, scale);
+  size_t want_files = 0;
+  uint64_t want_bytes = 0;
+  for (const auto& p : packages) {
+    want_files += p.files;
+    want_bytes += p.bytes;
+  }
+
+  sprout::engine::WorkerPool pool;
+  auto ours = [&](bool parallel, bool sync) {
+    return [&, parallel, sync](const Package& p, const std::string& dest) {
+      ZipExtractOptions options;
+      options.parallel = parallel;
+      options.pool = &pool;
+      options.threads = threads;
+      options.sync_files = sync;
+      auto result = sprout::engine::extract_zip_file(p.path, dest, options);
+      return result.ok;
+    };
+  };
+  std::vector<Tool> tools;
+  tools.push_back({"sprout serial", ours(false, false), {}});
+  tools.push_back({"sprout parallel", ours(true, false), {}});
+  if (with_sync) tools.push_back({"sprout parallel+fsync", ours(true, true), {}});
+  bool have_bsdtar = tool_exists("bsdtar");
+  bool have_unzip = tool_exists("unzip");
+  if (have_bsdtar) {
+    tools.push_back({"bsdtar -xf", [](const Package& p, const std::string& dest) {
+                       return run_tool({"bsdtar", "-xf", p.path, "-C", dest});
+                     }, {}});
+  }
+  if (have_unzip) {
+    tools.push_back({"unzip -o -q", [](const Package& p, const std::string& dest) {
+                       return run_tool({"unzip", "-o", "-q", p.path, "-d", dest});
+                     }, {}});
+  }
+
+  std::string out = dir + "/out";
+  for (int r = 0; r < runs; ++r) {
+    for (auto& tool : tools) {
+      std::error_code ec;
+      fs::remove_all(out, ec);
+      for (size_t k = 0; k < packages.size(); ++k) fs::create_directories(out + "/" + std::to_string(k));
+      auto start = std::chrono::steady_clock::now();
+      for (size_t k = 0; k < packages.size(); ++k) {
+        if (!tool.extract(packages[k], out + "/" + std::to_string(k))) {
+          std::fprintf(stderr, "%s failed on %s\n", tool.name.c_str(), packages[k].path.c_str());
+          return 1;
+        }
+      }
+      tool.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      size_t files = 0;
+      uint64_t bytes = 0;
+      tree_totals(out, files, bytes);
+      if (files != want_files || bytes != want_bytes) {
+        std::fprintf(stderr, "%s wrote %zu files / %llu bytes, expected %zu / %llu\n", tool.name.c_str(), files,
+                     static_cast<unsigned long long>(bytes), want_files, static_cast<unsigned long long>(want_bytes));
+        return 1;
+      }
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(out, ec);
+
+  double mib = static_cast<double>(want_bytes) / (1024.0 * 1024.0);
+  double bsdtar = 0, unzip = 0;
+  for (auto& tool : tools) {
+    if (tool.name.rfind("bsdtar", 0) == 0) bsdtar = median(tool.seconds);
+    if (tool.name.rfind("unzip", 0) == 0) unzip = median(tool.seconds);
+  }
+  size_t parallel_threads = threads ? threads : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+  std::printf("\nzip extraction: %zu packages, %zu files, %.1f MiB, median of %d run(s), parallel on %zu threads\n",
+              packages.size(), want_files, mib, runs, parallel_threads);
+  std::printf("%-24s %10s %10s %14s %14s\n", "tool", "seconds", "MiB/s", "vs bsdtar", "vs unzip");
+  for (auto& tool : tools) {
+    double s = median(tool.seconds);
+    std::printf("%-24s %10.3f %10.1f", tool.name.c_str(), s, mib / s);
+    if (bsdtar > 0) std::printf(" %13.2fx", bsdtar / s); else std::printf(" %14s", "-");
+    if (unzip > 0) std::printf(" %13.2fx", unzip / s); else std::printf(" %14s", "-");
+    std::printf("\n");
+  }
+  std::printf("(ratio = peer time / tool time; above 1.00x the tool is faster)\n");
+  return 0;
+}

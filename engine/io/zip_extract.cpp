@@ -1,0 +1,389 @@
+// Extraction runs in three steps: read every entry's name and check it (nothing is written
+// if one is refused), create every folder (so no file write ever races a missing parent),
+// then write the files. In parallel mode the file step runs on several threads that pull
+// entry numbers from one counter; each opens its own libzip handle on the same source since
+// a handle must not be shared between threads. The first failure stops all of them.
+#include "engine/io/zip_extract.h"
+
+#include <sys/stat.h>
+#ifdef SPROUT_ZIP_INFLATE_ZLIB
+#include <zlib.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/io/atomic_file_writer.h"
+#include "engine/io/file_util.h"
+#include "engine/io/worker_pool.h"
+#include "engine/io/zip_archive_open.h"
+
+namespace sprout::engine {
+namespace {
+
+using zip_detail::open_archive_file;
+using zip_detail::open_archive_memory;
+
+constexpr size_t kBufferSize = 256 * 1024;
+
+struct ArchiveCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ArchivePtr = std::unique_ptr<zip_t, ArchiveCloser>;
+
+struct Source {
+  const std::string* path = nullptr;  // null: the archive is `memory`
+  std::span<const uint8_t> memory;
+
+  ArchivePtr open(std::string* error) const {
+    return ArchivePtr(path ? open_archive_file(*path, error) : open_archive_memory(memory, error));
+  }
+  std::string label() const { return path ? "'" + *path + "'" : "(in memory)"; }
+};
+
+struct FileEntry {
+  zip_uint64_t index;
+  std::string name;
+  std::string path;
+  uint64_t size;
+  uint32_t crc;
+  bool raw_deflate;  // plain deflate with a known checksum: may be inflated from the raw stream
+};
+
+// Entry names may hold anything; keep control bytes out of log lines.
+std::string printable(std::string_view name) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+bool is_symlink_entry(zip_t* archive, zip_uint64_t index) {
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return false;
+  return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+struct Buffers {
+  std::vector<uint8_t> out = std::vector<uint8_t>(kBufferSize);
+  std::vector<uint8_t> in;  // compressed input for the zlib path, allocated on first use
+};
+
+// Copies what libzip decodes (any method it knows, checksum checked at the end) into `out`.
+bool copy_decoded(zip_t* archive, const FileEntry& entry, Buffers& buffers, AtomicFileWriter& out,
+                  std::string& why) {
+  zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+  if (!file) {
+    why = zip_strerror(archive);
+    return false;
+  }
+  uint64_t total = 0;
+  for (;;) {
+    zip_int64_t n = zip_fread(file, buffers.out.data(), buffers.out.size());
+    if (n < 0) {
+      why = zip_file_strerror(file);
+      zip_fclose(file);
+      return false;
+    }
+    if (n == 0) break;
+    total += static_cast<uint64_t>(n);
+    if (total > entry.size) break;  // reported below as a length mismatch
+    if (!out.write(std::span<const uint8_t>(buffers.out.data(), static_cast<size_t>(n)), &why)) {
+      zip_fclose(file);
+      return false;
+    }
+  }
+  int close_err = zip_fclose(file);
+  if (close_err != 0) {
+    why = zip_detail::zip_error_text(close_err);
+    return false;
+  }
+  if (total != entry.size) {
+    why = "data length does not match the stated size";
+    return false;
+  }
+  return true;
+}
+
+#ifdef SPROUT_ZIP_INFLATE_ZLIB
+// Deflated entries are inflated here from the raw stream: libzip's own layers feed zlib in
+// small pieces and copy twice, which costs about a tenth of the extraction time.
+bool inflate_raw(zip_t* archive, const FileEntry& entry, Buffers& buffers, AtomicFileWriter& out,
+                 std::string& why) {
+  zip_file_t* file = zip_fopen_index(archive, entry.index, ZIP_FL_COMPRESSED);
+  if (!file) {
+    why = zip_strerror(archive);
+    return false;
+  }
+  if (buffers.in.empty()) buffers.in.resize(kBufferSize);
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+    zip_fclose(file);
+    why = "cannot start zlib";
+    return false;
+  }
+  uLong crc = crc32(0, nullptr, 0);
+  uint64_t total = 0;
+  bool input_done = false;
+  bool ok = false;
+  for (;;) {
+    if (z.avail_in == 0 && !input_done) {
+      zip_int64_t n = zip_fread(file, buffers.in.data(), buffers.in.size());
+      if (n < 0) {
+        why = zip_file_strerror(file);
+        break;
+      }
+      input_done = n == 0;
+      z.next_in = buffers.in.data();
+      z.avail_in = static_cast<uInt>(n);
+    }
+    z.next_out = buffers.out.data();
+    z.avail_out = static_cast<uInt>(buffers.out.size());
+    int rc = inflate(&z, Z_NO_FLUSH);
+    size_t produced = buffers.out.size() - z.avail_out;
+    if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && !input_done)) {
+      why = rc == Z_BUF_ERROR ? "compressed data ends early" : std::string("damaged compressed data (") +
+                                                                   (z.msg ? z.msg : "zlib error") + ")";
+      break;
+    }
+    total += produced;
+    if (total > entry.size) {
+      why = "data length does not match the stated size";
+      break;
+    }
+    crc = crc32(crc, buffers.out.data(), static_cast<uInt>(produced));
+    if (produced > 0 && !out.write(std::span<const uint8_t>(buffers.out.data(), produced), &why)) break;
+    if (rc == Z_STREAM_END) {
+      if (total != entry.size) {
+        why = "data length does not match the stated size";
+      } else if (crc != entry.crc) {
+        why = "CRC error";
+      } else {
+        ok = true;
+      }
+      break;
+    }
+  }
+  inflateEnd(&z);
+  zip_fclose(file);
+  return ok;
+}
+#endif
+
+bool extract_one(zip_t* archive, const FileEntry& entry, Buffers& buffers, bool sync, std::string& why) {
+  AtomicFileWriter out;  // removes its temp on every early return
+  std::string err;
+  if (!out.open(entry.path, &err)) {
+    why = "cannot write entry '" + printable(entry.name) + "': " + err;
+    return false;
+  }
+#ifdef SPROUT_ZIP_INFLATE_ZLIB
+  bool read_ok = entry.raw_deflate ? inflate_raw(archive, entry, buffers, out, err)
+                                   : copy_decoded(archive, entry, buffers, out, err);
+#else
+  bool read_ok = copy_decoded(archive, entry, buffers, out, err);
+#endif
+  if (!read_ok) {
+    // A failed write has the temp's path in it; anything else is about the entry's data.
+    why = (out.is_open() ? "cannot read entry '" : "cannot write entry '") + printable(entry.name) + "': " + err;
+    return false;
+  }
+  if (!out.commit(sync, &err)) {
+    why = "cannot write entry '" + printable(entry.name) + "': " + err;
+    return false;
+  }
+  return true;
+}
+
+class Extraction {
+ public:
+  Extraction(const ZipExtractOptions& options, std::vector<FileEntry> files, size_t total_entries)
+      : options_(options), files_(std::move(files)), total_(total_entries) {}
+
+  void mark_done(size_t entries) {
+    std::lock_guard lock(mutex_);
+    done_ += entries;
+    if (options_.progress) options_.progress(done_, total_);
+  }
+
+  // Runs on the calling thread and on every helper, each with its own handle.
+  void work(zip_t* archive) {
+    try {
+      Buffers buffers;
+      while (!failed_.load(std::memory_order_relaxed)) {
+        size_t k = next_.fetch_add(1, std::memory_order_relaxed);
+        if (k >= files_.size()) break;
+        std::string why;
+        if (extract_one(archive, files_[k], buffers, options_.sync_files, why)) {
+          std::lock_guard lock(mutex_);
+          ++files_written_;
+          bytes_ += files_[k].size;
+          ++done_;
+          if (options_.progress) options_.progress(done_, total_);
+        } else {
+          fail(std::move(why));
+        }
+      }
+    } catch (const std::exception& e) {
+      // An entry taken from the counter and not written must not end in an ok result.
+      fail(std::string("extraction stopped: ") + e.what());
+    }
+  }
+
+  void fail(std::string why) {
+    std::lock_guard lock(mutex_);
+    if (error_.empty()) error_ = std::move(why);
+    failed_.store(true, std::memory_order_relaxed);
+  }
+
+  size_t file_count() const { return files_.size(); }
+
+  void fill(ZipExtractResult& result) {
+    std::lock_guard lock(mutex_);
+    result.ok = !failed_.load();
+    result.error = error_;
+    result.files = files_written_;
+    result.bytes = bytes_;
+  }
+
+ private:
+  const ZipExtractOptions& options_;
+  const std::vector<FileEntry> files_;
+  const size_t total_;
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> failed_{false};
+  std::mutex mutex_;  // guards everything below and serialises progress calls
+  std::string error_;
+  size_t done_ = 0;
+  size_t files_written_ = 0;
+  uint64_t bytes_ = 0;
+};
+
+size_t thread_count(const ZipExtractOptions& options, size_t files) {
+  if (!options.parallel) return 1;
+  size_t n = options.threads;
+  if (n == 0) n = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+  return std::max<size_t>(1, std::min(n, files));
+}
+
+ZipExtractResult extract(const Source& source, const std::string& target_dir, const ZipExtractOptions& options) {
+  ZipExtractResult result;
+  auto failed = [&](const std::string& why) {
+    result.ok = false;
+    result.error = "cannot extract zip archive " + source.label() + " into '" + target_dir + "': " + why;
+    Log::error("ZipExtract: " + result.error);
+    return result;
+  };
+
+  std::string why;
+  ArchivePtr archive = source.open(&why);
+  if (!archive) return failed(why);
+
+  // Check every name before the first write.
+  std::string base = target_dir;
+  if (base.empty()) base = ".";
+  if (base.back() != '/') base += '/';
+  zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  std::vector<FileEntry> files;
+  std::set<std::string> dirs;
+  size_t folder_entries = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    auto index = static_cast<zip_uint64_t>(i);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+        !(st.valid & ZIP_STAT_SIZE)) {
+      return failed("cannot read entry " + std::to_string(i) + ": " + zip_strerror(archive.get()));
+    }
+    std::string name = st.name;
+    if (!is_safe_relative_path(name)) {
+      return failed("refused entry '" + printable(name) + "': its path is absolute or could leave the target folder");
+    }
+    if (is_symlink_entry(archive.get(), index)) {
+      return failed("refused entry '" + printable(name) + "': symbolic links are not extracted");
+    }
+    if (name.back() == '/') {
+      ++folder_entries;
+      dirs.insert(base + name.substr(0, name.find_last_not_of('/') + 1));
+      continue;
+    }
+    auto slash = name.rfind('/');
+    if (slash != std::string::npos) dirs.insert(base + name.substr(0, slash));
+    bool raw_deflate = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
+                       (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+                       st.encryption_method == ZIP_EM_NONE;
+    files.push_back({index, name, base + name, st.size, st.crc, raw_deflate});
+  }
+
+  if (!make_dirs(target_dir.empty() ? "." : target_dir)) return failed("cannot create the target folder");
+  for (const auto& dir : dirs) {
+    if (!make_dirs(dir)) return failed("cannot create folder '" + printable(dir) + "'");
+  }
+
+  Extraction run(options, std::move(files), static_cast<size_t>(count));
+  run.mark_done(folder_entries);
+
+  size_t helpers = thread_count(options, run.file_count()) - 1;
+  std::vector<std::shared_ptr<JobHandle>> handles;
+  std::unique_ptr<WorkerPool> own_pool;
+  if (helpers > 0) {
+    WorkerPool* pool = options.pool;
+    if (!pool) {
+      own_pool = std::make_unique<WorkerPool>(helpers);
+      pool = own_pool.get();
+    }
+    for (size_t h = 0; h < helpers; ++h) {
+      auto handle = pool->try_submit([&run, &source] {
+        std::string open_error;
+        ArchivePtr own = source.open(&open_error);
+        // The other threads cover its share; losing a helper only costs speed.
+        if (!own) {
+          Log::warning("ZipExtract: a helper could not open " + source.label() + ": " + open_error);
+          return;
+        }
+        run.work(own.get());
+      });
+      if (!handle) break;  // every slot taken: the threads we have will do
+      handles.push_back(std::move(handle));
+    }
+  }
+  run.work(archive.get());
+  for (auto& handle : handles) handle->wait();
+
+  run.fill(result);
+  if (!result.ok) return failed(result.error);  // files and bytes keep what was written
+  return result;
+}
+
+}  // namespace
+
+ZipExtractResult extract_zip_file(const std::string& archive_path, const std::string& target_dir,
+                                  const ZipExtractOptions& options) {
+  Source source;
+  source.path = &archive_path;
+  return extract(source, target_dir, options);
+}
+
+ZipExtractResult extract_zip_memory(std::span<const uint8_t> archive, const std::string& target_dir,
+                                    const ZipExtractOptions& options) {
+  Source source;
+  source.memory = archive;
+  return extract(source, target_dir, options);
+}
+
+}  // namespace sprout::engine
