@@ -39,6 +39,8 @@ class Component : public Object {
   bool is_active_and_enabled() const;
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
+  // Being destroyed right now (inside on_disable / on_destroy of its destruction).
+  bool destroy_pending() const { return destroy_pending_; }
 
   // The type name used by the component registry, messages and the Lua binding.
   virtual const char* type_name() const { return "Component"; }
