@@ -1,0 +1,59 @@
+// Programs are kept behind stable pointers for the life of the process. Registering a new
+// built-in: write shaders/<name>.cpp with a make_*_shader() and add a line to kBuiltins.
+#include "engine/render/shader_registry.h"
+
+#include <map>
+#include <memory>
+
+#include "engine/render/shaders/builtin_shaders.h"
+
+namespace sprout::engine {
+namespace {
+
+struct Builtin {
+  const char* name;
+  ShaderProgram (*make)();
+};
+
+constexpr Builtin kBuiltins[] = {
+    {"Sprites/Default", make_sprites_default_shader},
+    {"UI/Default", make_ui_default_shader},
+    {"Unlit/Texture", make_unlit_texture_shader},
+};
+
+using Table = std::map<std::string, std::unique_ptr<ShaderProgram>, std::less<>>;
+
+Table& table() {
+  static Table* programs = [] {
+    auto* t = new Table();  // never destroyed: materials may be released during exit
+    for (const Builtin& b : kBuiltins) t->emplace(b.name, std::make_unique<ShaderProgram>(b.make()));
+    return t;
+  }();
+  return *programs;
+}
+
+}  // namespace
+
+void ShaderRegistry::register_shader(std::string name, ShaderProgram program) {
+  Table& t = table();
+  auto it = t.find(name);
+  if (it != t.end()) {
+    *it->second = std::move(program);
+    return;
+  }
+  t.emplace(std::move(name), std::make_unique<ShaderProgram>(std::move(program)));
+}
+
+const ShaderProgram* ShaderRegistry::find(std::string_view name) {
+  Table& t = table();
+  auto it = t.find(name);
+  return it == t.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> ShaderRegistry::names() {
+  std::vector<std::string> out;
+  for (const auto& [name, program] : table()) out.push_back(name);
+  return out;
+}
+
+}  // namespace sprout::engine
