@@ -1,6 +1,7 @@
 #include "tests/support/engine_fixture.h"
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <unistd.h>
 
@@ -50,6 +51,19 @@ bool EngineTest::run_until(const std::function<bool()>& pred, int64_t max_frames
   bool ok = engine_->run_until(pred, max_frames);
   EXPECT_TRUE(ok) << "condition not reached within " << max_frames << " frames";
   return ok;
+}
+
+bool EngineTest::run_until_io(const std::function<bool()>& pred, double max_seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_seconds);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "condition not reached within " << max_seconds << " s";
+      return false;
+    }
+    engine_->step();
+    if (!pred()) engine_->web().idle(0.001);
+  }
+  return true;
 }
 
 }  // namespace sprout::test

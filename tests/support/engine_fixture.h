@@ -41,6 +41,10 @@ class EngineTest : public ::testing::Test {
   // Runs frames until pred() holds; fails the test when max_frames pass first.
   bool run_until(const std::function<bool()>& pred, int64_t max_frames = 600);
   void run_frames(int64_t n) { engine_->run_frames(n); }
+  // For work that waits on the network or other threads: steps frames, letting the web system
+  // wait up to a millisecond for sockets between them, until pred() holds or max_seconds of
+  // wall time pass (then the test fails). Frame counts are no bound for such waits.
+  bool run_until_io(const std::function<bool()>& pred, double max_seconds = 20);
 
   TempDir root_;
   std::string data_dir_;

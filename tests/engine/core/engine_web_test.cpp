@@ -34,7 +34,7 @@ TEST_F(EngineWebTest, TaskResumesWhenRequestCompletes) {
   server.add("/hello", std::string("hello from the server"));
   auto* host = GameObject::create("host")->add_component<Host>();
   host->start_task(fetch(server.url("/hello")));
-  ASSERT_TRUE(run_until([&] { return done; }, 2000));
+  ASSERT_TRUE(run_until_io([&] { return done; }));
   EXPECT_EQ(body, "hello from the server");
 }
 
@@ -44,7 +44,7 @@ TEST_F(EngineWebTest, RealtimeLoopCompletesRequests) {
   server.add("/big", std::string(4 << 20, 'x'));
   auto* host = GameObject::create("host")->add_component<Host>();
   host->start_task(fetch(server.url("/big")));
-  ASSERT_TRUE(run_until([&] { return done; }, 600));
+  ASSERT_TRUE(run_until_io([&] { return done; }));
   EXPECT_EQ(body.size(), size_t{4 << 20});
 }
 

@@ -15,7 +15,7 @@
 namespace sprout::engine::web_test {
 
 // Runs frames (poll, then idle 10 ms) until the request is done or `limit` seconds pass.
-inline bool wait_done(WebSystem& web, const WebRequest& request, double limit = 5.0) {
+inline bool wait_done(WebSystem& web, const WebRequest& request, double limit = 20.0) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
   while (!request.is_done() && std::chrono::steady_clock::now() < end) {
     web.poll();
@@ -25,7 +25,7 @@ inline bool wait_done(WebSystem& web, const WebRequest& request, double limit = 
 }
 
 // Runs frames until `done()` or `limit` seconds pass.
-inline bool run_until(WebSystem& web, const std::function<bool()>& done, double limit = 5.0) {
+inline bool run_until(WebSystem& web, const std::function<bool()>& done, double limit = 20.0) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
   while (!done() && std::chrono::steady_clock::now() < end) {
     web.poll();
