@@ -5,6 +5,7 @@
 
 #include "cli/run_options.h"
 #include "engine/core/log.h"
+#include "platform/fake_sdk.h"
 
 namespace sprout::cli {
 
@@ -16,6 +17,15 @@ int run_command(const RunOptions& options) {
     return 2;
   }
   auto started = std::chrono::steady_clock::now();
+  // The fake SDK stands in for the platform's Java SDK; on a device build every wrapper reaches it.
+  std::shared_ptr<platform::FakeSdk> sdk;
+  if (eo.profile.device_build || !options.sdk_answers.empty() || !options.sdk_log.empty()) {
+    sdk = platform::install_fake_sdk(options.sdk_answers, options.sdk_log, &error);
+    if (!sdk) {
+      fmt::print(stderr, "sprout run: --sdk: {}\n", error);
+      return 2;
+    }
+  }
   engine::Engine engine(eo);
   int64_t frames = options.frames > 0 ? options.frames : -1;
   double seconds = options.seconds > 0 ? options.seconds : (frames < 0 ? 3.0 : -1);
@@ -30,6 +40,7 @@ int run_command(const RunOptions& options) {
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   fmt::print("sprout run: {} frames, {:.2f} s of game time, {:.2f} s of wall time, {} objects\n",
              engine.time().frame_count, engine.time().unscaled_time, wall, engine.world().objects().size());
+  if (sdk) fmt::print("sprout run: {} SDK calls\n", sdk->calls().size());
   return 0;
 }
 

@@ -21,6 +21,8 @@ void add_run_options(CLI::App& cmd, RunOptions& o) {
   auto* seconds = cmd.add_option("--seconds", o.seconds, "run this many seconds of game time")
                       ->check(CLI::PositiveNumber);
   frames->excludes(seconds);
+  cmd.add_option("--sdk", o.sdk_answers, "fake SDK answer file (JSON) for device runs")->check(CLI::ExistingFile);
+  cmd.add_option("--sdk-log", o.sdk_log, "record every SDK call as a JSON line in this file");
   cmd.add_flag("--realtime", o.realtime, "real clock at the target frame rate (default: virtual clock)");
 }
 

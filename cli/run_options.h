@@ -23,6 +23,8 @@ struct RunOptions {
   int64_t frames = -1;
   double seconds = -1;
   bool realtime = false;
+  std::string sdk_answers;  // fake SDK answer file (device runs)
+  std::string sdk_log;      // where the fake SDK records every call, one JSON line each
 };
 
 // Adds the run subcommand's options to `cmd`, filling `options` when parsed.

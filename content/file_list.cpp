@@ -1,0 +1,117 @@
+// Line rules follow the lists already in the field: a line is taken apart on "|" as a whole,
+// so a CR left by a CRLF file lands in the last field, and only the digest is trimmed.
+#include "content/file_list.h"
+
+#include "engine/core/log.h"
+#include "engine/io/file_util.h"
+
+namespace sprout {
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Outside input may hold control bytes; keep them out of log lines.
+std::string printable(std::string_view s, size_t limit = 120) {
+  std::string out;
+  for (unsigned char c : s.substr(0, limit)) {
+    if (c < 0x20 || c == 0x7f) {
+      static const char* hex = "0123456789abcdef";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (s.size() > limit) out += "...";
+  return out;
+}
+
+}  // namespace
+
+bool is_md5_hex(std::string_view d) {
+  if (d.size() != 32) return false;
+  for (char c : d) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+FileList parse_file_list(std::string_view text) {
+  FileList list;
+  size_t line_no = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    ++line_no;
+    start = end + 1;
+    if (trim(line).empty()) {
+      if (end == text.size()) break;
+      continue;
+    }
+    if (line.size() < 3) {
+      list.issues.push_back({line_no, "shorter than 3 characters: '" + printable(line) + "'"});
+      continue;
+    }
+    size_t bar = line.find('|');
+    if (bar == std::string_view::npos) {
+      list.issues.push_back({line_no, "no '|' between path and digest: '" + printable(line) + "'"});
+      continue;
+    }
+    std::string_view path = line.substr(0, bar);
+    std::string_view rest = line.substr(bar + 1);
+    std::string_view md5 = trim(rest.substr(0, rest.find('|')));
+    // The updater joins the path to the data folder and trims the result, so both the path as
+    // written and its trimmed form must stay inside.
+    std::string_view trimmed = trim(path);
+    if (!engine::is_safe_relative_path(path) || !engine::is_safe_relative_path(trimmed) || trimmed.back() == '/') {
+      list.issues.push_back({line_no, "path is not a file inside the data folder: '" + printable(path) + "'"});
+      continue;
+    }
+    if (!is_md5_hex(md5)) {
+      list.issues.push_back(
+          {line_no, "digest '" + printable(md5) + "' is not 32 lower-case hex digits; it will never match", false});
+    }
+    list.entries.push_back({std::string(path), std::string(md5)});
+  }
+  return list;
+}
+
+std::unordered_map<std::string, std::string> file_list_map(const FileList& list) {
+  std::unordered_map<std::string, std::string> map;
+  map.reserve(list.entries.size());
+  for (const auto& e : list.entries) map[e.path] = e.md5;
+  return map;
+}
+
+std::string format_file_list(const std::vector<FileListEntry>& entries) {
+  std::string out;
+  for (const auto& e : entries) {
+    out += e.path;
+    out += '|';
+    out += e.md5;
+    out += '\n';
+  }
+  return out;
+}
+
+bool write_file_list(const std::string& path, std::string_view text, std::string* error) {
+  return engine::write_file_atomic(path, text, error);
+}
+
+void log_file_list_issues(std::string_view what, const FileList& list) {
+  for (const auto& issue : list.issues) {
+    engine::Log::warning(std::string(what) + ": line " + std::to_string(issue.line) + ": " + issue.reason +
+                         (issue.skipped ? "; skipped" : ""));
+  }
+}
+
+}  // namespace sprout

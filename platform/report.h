@@ -1,0 +1,68 @@
+// Catches every exception the game logs, or fails to handle, and reports it twice: as the
+// analytics event "exception" (the first 99 characters of the stack under "stackTrace") and
+// as a custom crash record through the internal manager. In the SDK's test mode it shows a
+// toast instead and reports nothing.
+//
+// Reporting never recurses: what is logged while a report is made is not reported, and a
+// failure while reporting is written as a warning, never as an exception.
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "platform/string_map.h"
+
+namespace sprout::engine {
+class Engine;
+}
+
+namespace sprout::platform {
+
+class Report : public engine::Component {
+ public:
+  Report();
+  ~Report() override;
+  const char* type_name() const override { return "Report"; }
+
+  // Subscribes to the log and to unhandled exceptions; reads the test mode from the plugin
+  // manager's internal wrapper.
+  void start() override;
+  void on_destroy() override;
+
+  // A logged message; only the kind Exception is handled.
+  void HandleLog(const std::string& text, const std::string& stack_trace, engine::LogKind kind);
+  // An unhandled exception, handled as a logged exception with the text "<type>: <what>"
+  // (the type's scopes joined with dots) and no stack.
+  void OnUnhandledException(const std::exception_ptr& error);
+
+  bool isTest() const { return _isTest; }
+
+  // The name and message of a logged text: split at the first ":" and trimmed, or
+  // "Exception" and the whole text when there is none.
+  static std::pair<std::string, std::string> SplitNameAndMessage(const std::string& text);
+  // The first `count` characters (UTF-8 code points, never a split sequence) of `text`.
+  static std::string FirstCharacters(const std::string& text, size_t count);
+
+ private:
+  void on_log_entry(const engine::LogEntry& entry);
+  void report(const std::string& text, const std::string& stack_trace);
+
+  StringMap _info;
+  bool _isTest = false;
+  bool reporting_ = false;
+  int hook_ = 0;
+  int shutdown_sub_ = 0;
+  bool terminate_installed_ = false;
+  std::thread::id main_thread_;
+  engine::Engine* engine_ = nullptr;
+  // Shared with log entries posted from other threads; cleared when the component goes.
+  struct Liveness;
+  std::shared_ptr<Liveness> alive_;
+};
+
+}  // namespace sprout::platform
