@@ -17,7 +17,7 @@ struct Builtin {
 
 constexpr Builtin kBuiltins[] = {
     {"Sprites/Default", make_sprites_default_shader},
-    {"UI/Default", make_ui_default_shader},
+    {"UI/Default", make_sprites_default_shader},  // the UI draws images exactly as sprites are drawn
     {"Unlit/Texture", make_unlit_texture_shader},
 };
 

@@ -6,7 +6,6 @@
 namespace sprout::engine {
 
 ShaderProgram make_sprites_default_shader();
-ShaderProgram make_ui_default_shader();
 ShaderProgram make_unlit_texture_shader();
 
 }  // namespace sprout::engine

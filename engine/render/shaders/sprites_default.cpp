@@ -1,4 +1,5 @@
-// "Sprites/Default": texture x vertex colour x _Color, alpha blended, both faces drawn.
+// "Sprites/Default" (also serving as "UI/Default"): texture x vertex colour x _Color, alpha blended,
+// both faces drawn.
 #include "engine/render/material.h"
 #include "engine/render/shaders/builtin_shaders.h"
 #include "engine/render/texture.h"
