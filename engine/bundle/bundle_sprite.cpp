@@ -2,6 +2,7 @@
 // the decoded texture here, since only now is the texture's size known.
 #include "engine/bundle/bundle_sprite.h"
 
+#include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 
 namespace sprout::engine::bundle_detail {
@@ -16,9 +17,10 @@ std::shared_ptr<Sprite> make_sprite(const std::shared_ptr<Texture>& texture, con
     }
     return nullptr;
   }
-  // The engine has no sprite object yet; the index entry carries everything one needs.
-  if (error) *error = "the engine has no sprite object yet";
-  return nullptr;
+  auto sprite = Sprite::create(texture, Rect{r[0], r[1], r[2], r[3]}, {entry.pivot[0], entry.pivot[1]},
+                               entry.pixels_per_unit, entry.name, error);
+  if (sprite) sprite->set_border({entry.border[0], entry.border[1], entry.border[2], entry.border[3]});
+  return sprite;
 }
 
 }  // namespace sprout::engine::bundle_detail

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rect_transform_utility.h"
@@ -11,7 +12,17 @@ namespace sprout::engine {
 
 void UIImage::set_texture(std::shared_ptr<Texture> texture, Rect uv) {
   texture_ = std::move(texture);
+  sprite_.reset();
   uv_ = uv;
+}
+
+void UIImage::set_sprite(std::shared_ptr<Sprite> sprite) {
+  if (!sprite) {
+    set_texture(nullptr);
+    return;
+  }
+  set_texture(sprite->texture(), sprite->uv_rect());
+  sprite_ = std::move(sprite);
 }
 
 void UIImage::set_fill_amount(float a) { fill_amount_ = std::clamp(a, 0.0f, 1.0f); }

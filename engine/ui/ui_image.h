@@ -9,6 +9,7 @@
 
 namespace sprout::engine {
 
+class Sprite;
 class Texture;
 
 // Numbered as content stores them.
@@ -24,6 +25,10 @@ class UIImage : public Graphic {
   const std::shared_ptr<Texture>& texture() const { return texture_; }
   void set_texture(std::shared_ptr<Texture> texture, Rect uv = {0.0f, 0.0f, 1.0f, 1.0f});
   Rect uv_rect() const { return uv_; }
+  // Shows a sprite: its texture and its rectangle (null clears the picture). set_texture
+  // forgets the sprite.
+  const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
+  void set_sprite(std::shared_ptr<Sprite> sprite);
   void set_uv_rect(Rect uv) { uv_ = uv; }
 
   ImageType type() const { return type_; }
@@ -52,6 +57,7 @@ class UIImage : public Graphic {
   Rect drawn_rect() const;
 
   std::shared_ptr<Texture> texture_;
+  std::shared_ptr<Sprite> sprite_;
   Rect uv_{0.0f, 0.0f, 1.0f, 1.0f};
   ImageType type_ = ImageType::Simple;
   FillMethod fill_method_ = FillMethod::Radial360;

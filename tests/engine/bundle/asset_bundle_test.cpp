@@ -16,6 +16,7 @@
 #include "engine/bundle/text_asset.h"
 #include "engine/core/log.h"
 #include "engine/render/rect.h"
+#include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "tests/engine/bundle/bundle_test_assets.h"
 #include "tests/engine/io/zip_test_archives.h"
@@ -155,7 +156,11 @@ TEST(AssetBundle, SpriteRectsAreCheckedAgainstTheirTexture) {
   ScopedLogCapture log;
   BundleWriter w;
   w.add_texture("Sheet", gradient_png(8, 4));
-  w.add_sprite("inside", "sheet", {Rect{4, 0, 4, 4}});
+  SpriteImport inside{Rect{4, 0, 4, 4}};
+  inside.pivot = {0, 1};
+  inside.pixels_per_unit = 50;
+  inside.border = {1, 0, 1, 0};
+  w.add_sprite("inside", "sheet", inside);
   w.add_sprite("outside", "Sheet", {Rect{6, 0, 4, 4}});
   w.add_sprite("whole", "Sheet");
   auto bundle = AssetBundle::load_from_memory(w.to_bytes(), "sheet.bundle");
@@ -163,6 +168,17 @@ TEST(AssetBundle, SpriteRectsAreCheckedAgainstTheirTexture) {
   for (const char* name : {"inside", "outside", "whole"}) EXPECT_TRUE(bundle->contains(name, AssetKind::Sprite)) << name;
   EXPECT_FALSE(bundle->load_sprite("outside"));
   EXPECT_TRUE(log->contains("cannot load sprite 'outside': its rect lies outside texture 'Sheet' (8x4)"));
+  auto sprite = bundle->load_sprite("inside");
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->rect().x, 4);
+  EXPECT_EQ(sprite->pivot(), glm::vec2(0, 1));
+  EXPECT_EQ(sprite->pixels_per_unit(), 50);
+  EXPECT_EQ(sprite->border(), glm::vec4(1, 0, 1, 0));
+  EXPECT_EQ(sprite->texture(), bundle->load_texture("sheet"));
+  auto whole = bundle->load_sprite("whole");
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->rect().width, 8);
+  EXPECT_EQ(whole->rect().height, 4);
 }
 
 // Catches: bundle bytes that depend on anything but the content (time stamps, order), which
