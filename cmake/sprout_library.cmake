@@ -1,7 +1,8 @@
 # sprout_library(NAME DIR [EXCLUDE sub ...] DEPS dep ...): one static library per source folder.
 # Sources are found by glob so that new files need no edit here; the dependency list stays
 # explicit. Subfolders that are libraries of their own are listed under EXCLUDE.
-set(SPROUT_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# -Wrestrict is off: GCC 12 reports false overlaps inside std::string at -O3 (its bug 105329).
+set(SPROUT_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-restrict)
 
 function(sprout_library name dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
