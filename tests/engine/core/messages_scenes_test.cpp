@@ -50,6 +50,22 @@ TEST_F(MessageTest, ThrowingHandlerIsContained) {
   EXPECT_TRUE(log_->contains("Thrower.message: boom"));
 }
 
+// Guards a handler that unsubscribes itself while running: its captures must stay alive.
+TEST(EventTest, HandlerUnsubscribesItself) {
+  Event<> ev;
+  int id = 0;
+  auto big = std::make_shared<std::string>("captured state");
+  std::string seen;
+  id = ev.subscribe([&, big] {
+    ev.unsubscribe(id);
+    seen = *big;  // reads the capture after unsubscribing
+  });
+  ev.invoke();
+  ev.invoke();
+  EXPECT_EQ(seen, "captured state");
+  EXPECT_TRUE(ev.empty());
+}
+
 // Guards multicast events: several handlers, unsubscribe during invoke skips the removed one.
 TEST(EventTest, SubscribeUnsubscribeDuringInvoke) {
   Event<int> ev;
