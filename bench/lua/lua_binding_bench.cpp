@@ -1,0 +1,214 @@
+// The cost of crossing into C++ from Lua, against a raw lua_CFunction in the same run, and the
+// rate of `require` from the eight Lua bundles.
+//
+//   bound method / raw C function   target <= 2x
+//   require from bundles            modules per second (cold: fresh loader, nothing cached)
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include "engine/bundle/bundle_writer.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "lua/binding/lua_binder.h"
+#include "lua/binding/lua_box.h"
+#include "lua/binding/lua_state.h"
+#include "lua/binding/lua_thunk.h"
+#include "lua/lua_loader.h"
+#include "lua/lua_manager.h"
+
+namespace {
+
+struct Counter {
+  double total = 0;
+  double add(double v) { return total += v; }
+};
+
+class CounterComponent : public sprout::engine::Component {
+ public:
+  const char* type_name() const override { return "BenchCounterComponent"; }
+  double total = 0;
+  double add(double v) { return total += v; }
+};
+
+int raw_add(lua_State* L) {
+  static double total = 0;
+  total += lua_tonumber(L, 1);
+  lua_pushnumber(L, total);
+  return 1;
+}
+
+// Written by hand, registered behind the firewall (no Guarded wrapper).
+int checked_method(lua_State* L) {
+  Counter* c = sprout::lua::check_object<Counter>(L, 1);
+  lua_pushnumber(L, c->add(lua_tonumber(L, 2)));
+  return 1;
+}
+
+}  // namespace
+
+SPROUT_LUA_BINDER(BenchCounter) {
+  using sprout::lua::field_get;
+  using sprout::lua::thunk;
+  b.cls<Counter>("BenchCounter").method("Add", thunk<&Counter::add>).method("Checked", checked_method).property("total", field_get<&Counter::total>);
+  b.cls<CounterComponent, sprout::engine::Component>("BenchCounterComponent")
+      .method("Add", thunk<&CounterComponent::add>);
+}
+
+namespace sprout {
+namespace {
+
+constexpr int kCallsPerRun = 10000;
+
+struct Vm {
+  std::shared_ptr<lua::LuaState> state = lua::LuaState::create(nullptr);
+  int loop_ref = LUA_NOREF;
+  Vm(const char* setup, const char* loop) {
+    state->open_classes();
+    lua_State* L = state->L();
+    lua_pushcfunction(L, raw_add);
+    lua_setglobal(L, "raw_add");
+    lua::push_shared_ptr(L, std::make_shared<Counter>());
+    lua_setglobal(L, "counter");
+    if (!state->do_string(setup, "=setup")) std::abort();
+    if (luaL_loadstring(L, loop) != 0) std::abort();
+    loop_ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  void run() {
+    lua_State* L = state->L();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, loop_ref);
+    lua_pushinteger(L, kCallsPerRun);
+    if (lua_pcall(L, 1, 0, 0) != 0) std::abort();
+  }
+};
+
+void per_call(benchmark::State& state) {
+  state.counters["per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCallsPerRun,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The peer: a plain lua_CFunction called from a Lua loop.
+void BM_RawCFunction(benchmark::State& state) {
+  Vm vm("", "local n = ... local f = raw_add for i = 1, n do f(1) end");
+  for (auto _ : state) vm.run();
+  per_call(state);
+}
+BENCHMARK(BM_RawCFunction)->Unit(benchmark::kMicrosecond);
+
+// A bound method (member lookup, self check, argument check, thunk) on a shared object.
+void BM_BoundMethod(benchmark::State& state) {
+  Vm vm("", "local n = ... local o = counter for i = 1, n do o:Add(1) end");
+  for (auto _ : state) vm.run();
+  per_call(state);
+}
+BENCHMARK(BM_BoundMethod)->Unit(benchmark::kMicrosecond);
+
+// The same on a scene object: the handle also checks the object is alive.
+void BM_BoundMethodOnSceneObject(benchmark::State& state) {
+  engine::Engine engine;
+  auto* c = engine::GameObject::create("counter")->add_component<CounterComponent>();
+  Vm vm("", "local n = ... local o = scene_counter for i = 1, n do o:Add(1) end");
+  lua::push_object(vm.state->L(), c);
+  lua_setglobal(vm.state->L(), "scene_counter");
+  for (auto _ : state) vm.run();
+  per_call(state);
+}
+BENCHMARK(BM_BoundMethodOnSceneObject)->Unit(benchmark::kMicrosecond);
+
+// A hand-written method behind the firewall, for comparison with the thunk above.
+void BM_HandWrittenMethod(benchmark::State& state) {
+  Vm vm("", "local n = ... local o = counter for i = 1, n do o:Checked(1) end");
+  for (auto _ : state) vm.run();
+  per_call(state);
+}
+BENCHMARK(BM_HandWrittenMethod)->Unit(benchmark::kMicrosecond);
+
+// A bound property read.
+void BM_BoundPropertyGet(benchmark::State& state) {
+  Vm vm("", "local n = ... local o = counter local x for i = 1, n do x = o.total end");
+  for (auto _ : state) vm.run();
+  per_call(state);
+}
+BENCHMARK(BM_BoundPropertyGet)->Unit(benchmark::kMicrosecond);
+
+// 1,000 small modules spread over the eight Lua bundles, each required once by a fresh loader.
+void BM_RequireFromBundles(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / ("sprout-lua-bench-" + std::to_string(::getpid()));
+  fs::create_directories(root / "lua");
+  const char* folders[] = {"", "Math", "System", "System/Reflection", "Engine", "Misc", "cjson", "Comm"};
+  std::string requires_code = "local r = require\n";
+  int modules = 0;
+  for (const char* folder : folders) {
+    std::string f(folder);
+    std::string key = f.empty() ? "lua" : "lua_" + f;
+    for (char& ch : key) ch = ch == '/' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    engine::BundleWriter writer(key + ".bundle");
+    for (int i = 0; i < 125; ++i, ++modules) {
+      std::string name = "mod" + std::to_string(i);
+      writer.add_text_asset(name + ".lua.bytes", "local M = {id = " + std::to_string(i) +
+                                                     "}\nfunction M.get() return M.id end\nreturn M\n");
+      std::string module = f.empty() ? name : f + "/" + name;
+      requires_code += "r('" + module + "')\n";
+    }
+    if (!writer.write((root / "lua" / (key + ".bundle")).string())) std::abort();
+  }
+  engine::EngineOptions options;
+  options.profile.streaming_assets_path = root.string();
+  options.profile.persistent_data_path = (root / "data").string();
+  engine::Engine engine(options);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto loader = std::make_unique<LuaLoader>();
+    for (const std::string& b : LuaManager::LuaBundles()) loader->AddBundle(b);
+    auto vm = lua::LuaState::create(loader.get());
+    state.ResumeTiming();
+    if (!vm->do_string(requires_code, "=requires")) std::abort();
+    state.PauseTiming();
+    vm->close();
+    loader.reset();
+    state.ResumeTiming();
+  }
+  state.counters["modules_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * modules, benchmark::Counter::kIsRate);
+  fs::remove_all(root);
+}
+BENCHMARK(BM_RequireFromBundles)->Unit(benchmark::kMillisecond);
+
+// Prints the bound/raw ratio after the runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    double raw = times_["BM_RawCFunction"];
+    if (raw <= 0) return;
+    for (const char* name :
+         {"BM_BoundMethod", "BM_BoundMethodOnSceneObject", "BM_HandWrittenMethod", "BM_BoundPropertyGet"}) {
+      if (times_.count(name)) {
+        std::printf("%-30s %.2fx the raw lua_CFunction (target <= 2.00x)\n", name, times_[name] / raw);
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+}  // namespace sprout
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  sprout::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,159 @@
+// Vector3 for scripts: a value (copied across), fields x, y, z, arithmetic and the usual helpers.
+#include <cmath>
+#include <cstdio>
+
+#include <glm/glm.hpp>
+
+#include "lua/binding/lua_binder.h"
+#include "lua/binding/lua_box.h"
+
+using sprout::lua::check_number;
+using sprout::lua::check_object;
+using sprout::lua::opt_number;
+using sprout::lua::push_value;
+
+namespace lua = sprout::lua;
+
+namespace {
+
+glm::vec3& self(lua_State* L, int idx = 1) { return *check_object<glm::vec3>(L, idx); }
+int push(lua_State* L, glm::vec3 v) {
+  push_value(L, v);
+  return 1;
+}
+int push(lua_State* L, double d) {
+  lua_pushnumber(L, d);
+  return 1;
+}
+
+int w_new(lua_State* L) {
+  return push(L, glm::vec3(opt_number(L, 1, 0), opt_number(L, 2, 0), opt_number(L, 3, 0)));
+}
+
+int w_get_x(lua_State* L) { return push(L, self(L).x); }
+int w_get_y(lua_State* L) { return push(L, self(L).y); }
+int w_get_z(lua_State* L) { return push(L, self(L).z); }
+int w_set_x(lua_State* L) { self(L).x = static_cast<float>(check_number(L, 2)); return 0; }
+int w_set_y(lua_State* L) { self(L).y = static_cast<float>(check_number(L, 2)); return 0; }
+int w_set_z(lua_State* L) { self(L).z = static_cast<float>(check_number(L, 2)); return 0; }
+
+glm::vec3 normalized(glm::vec3 v) {
+  float m = glm::length(v);
+  return m > 1e-5f ? v / m : glm::vec3(0);
+}
+
+int w_magnitude(lua_State* L) { return push(L, glm::length(self(L))); }
+int w_sqr_magnitude(lua_State* L) { return push(L, glm::dot(self(L), self(L))); }
+int w_normalized(lua_State* L) { return push(L, normalized(self(L))); }
+
+int w_set(lua_State* L) {
+  self(L) = glm::vec3(check_number(L, 2), check_number(L, 3), check_number(L, 4));
+  return 0;
+}
+int w_clone(lua_State* L) { return push(L, self(L)); }
+int w_normalize_in_place(lua_State* L) {
+  self(L) = normalized(self(L));
+  return 0;
+}
+
+int w_s_zero(lua_State* L) { return push(L, glm::vec3(0)); }
+int w_s_one(lua_State* L) { return push(L, glm::vec3(1)); }
+int w_s_up(lua_State* L) { return push(L, glm::vec3(0, 1, 0)); }
+int w_s_down(lua_State* L) { return push(L, glm::vec3(0, -1, 0)); }
+int w_s_left(lua_State* L) { return push(L, glm::vec3(-1, 0, 0)); }
+int w_s_right(lua_State* L) { return push(L, glm::vec3(1, 0, 0)); }
+int w_s_forward(lua_State* L) { return push(L, glm::vec3(0, 0, 1)); }
+int w_s_back(lua_State* L) { return push(L, glm::vec3(0, 0, -1)); }
+
+int w_distance(lua_State* L) { return push(L, glm::distance(self(L, 1), self(L, 2))); }
+int w_dot(lua_State* L) { return push(L, glm::dot(self(L, 1), self(L, 2))); }
+int w_cross(lua_State* L) { return push(L, glm::cross(self(L, 1), self(L, 2))); }
+int w_scale(lua_State* L) { return push(L, self(L, 1) * self(L, 2)); }
+int w_min(lua_State* L) { return push(L, glm::min(self(L, 1), self(L, 2))); }
+int w_max(lua_State* L) { return push(L, glm::max(self(L, 1), self(L, 2))); }
+int w_normalize(lua_State* L) { return push(L, normalized(self(L, 1))); }
+int w_lerp(lua_State* L) {
+  float t = glm::clamp(static_cast<float>(check_number(L, 3)), 0.0f, 1.0f);
+  return push(L, glm::mix(self(L, 1), self(L, 2), t));
+}
+int w_lerp_unclamped(lua_State* L) {
+  return push(L, glm::mix(self(L, 1), self(L, 2), static_cast<float>(check_number(L, 3))));
+}
+int w_angle(lua_State* L) {
+  glm::vec3 a = normalized(self(L, 1));
+  glm::vec3 b = normalized(self(L, 2));
+  return push(L, glm::degrees(std::acos(glm::clamp(glm::dot(a, b), -1.0f, 1.0f))));
+}
+int w_move_towards(lua_State* L) {
+  glm::vec3 from = self(L, 1);
+  glm::vec3 to = self(L, 2);
+  float max_delta = static_cast<float>(check_number(L, 3));
+  glm::vec3 d = to - from;
+  float len = glm::length(d);
+  if (len <= max_delta || len == 0.0f) return push(L, to);
+  return push(L, from + d / len * max_delta);
+}
+
+int w_add(lua_State* L) { return push(L, self(L, 1) + self(L, 2)); }
+int w_sub(lua_State* L) { return push(L, self(L, 1) - self(L, 2)); }
+int w_unm(lua_State* L) { return push(L, -self(L, 1)); }
+int w_mul(lua_State* L) {
+  if (lua_type(L, 1) == LUA_TNUMBER) return push(L, self(L, 2) * static_cast<float>(lua_tonumber(L, 1)));
+  return push(L, self(L, 1) * static_cast<float>(check_number(L, 2)));
+}
+int w_div(lua_State* L) { return push(L, self(L, 1) / static_cast<float>(check_number(L, 2))); }
+int w_eq(lua_State* L) {
+  glm::vec3 d = self(L, 1) - self(L, 2);
+  lua_pushboolean(L, glm::dot(d, d) < 1e-10f);
+  return 1;
+}
+int w_tostring(lua_State* L) {
+  glm::vec3 v = self(L);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
+  lua_pushstring(L, buf);
+  return 1;
+}
+
+}  // namespace
+
+SPROUT_LUA_BINDER(Vector3) {
+  b.cls<glm::vec3>("Vector3")
+      .constructor(w_new)
+      .property("x", lua::guarded<w_get_x>, lua::guarded<w_set_x>)
+      .property("y", lua::guarded<w_get_y>, lua::guarded<w_set_y>)
+      .property("z", lua::guarded<w_get_z>, lua::guarded<w_set_z>)
+      .property("magnitude", lua::guarded<w_magnitude>)
+      .property("sqrMagnitude", lua::guarded<w_sqr_magnitude>)
+      .property("normalized", lua::guarded<w_normalized>)
+      .method("Set", lua::guarded<w_set>)
+      .method("Clone", lua::guarded<w_clone>)
+      .method("Normalize", lua::guarded<w_normalize_in_place>)
+      .static_property("zero", lua::guarded<w_s_zero>)
+      .static_property("one", lua::guarded<w_s_one>)
+      .static_property("up", lua::guarded<w_s_up>)
+      .static_property("down", lua::guarded<w_s_down>)
+      .static_property("left", lua::guarded<w_s_left>)
+      .static_property("right", lua::guarded<w_s_right>)
+      .static_property("forward", lua::guarded<w_s_forward>)
+      .static_property("back", lua::guarded<w_s_back>)
+      .static_method("Distance", lua::guarded<w_distance>)
+      .static_method("Dot", lua::guarded<w_dot>)
+      .static_method("Cross", lua::guarded<w_cross>)
+      .static_method("Scale", lua::guarded<w_scale>)
+      .static_method("Min", lua::guarded<w_min>)
+      .static_method("Max", lua::guarded<w_max>)
+      .static_method("Lerp", lua::guarded<w_lerp>)
+      .static_method("LerpUnclamped", lua::guarded<w_lerp_unclamped>)
+      .static_method("Angle", lua::guarded<w_angle>)
+      .static_method("MoveTowards", lua::guarded<w_move_towards>)
+      .static_method("Magnitude", lua::guarded<w_magnitude>)
+      .static_method("Normalize", lua::guarded<w_normalize>)
+      .meta("__add", lua::guarded<w_add>)
+      .meta("__sub", lua::guarded<w_sub>)
+      .meta("__mul", lua::guarded<w_mul>)
+      .meta("__div", lua::guarded<w_div>)
+      .meta("__unm", lua::guarded<w_unm>)
+      .meta("__eq", lua::guarded<w_eq>)
+      .meta("__tostring", lua::guarded<w_tostring>);
+}
