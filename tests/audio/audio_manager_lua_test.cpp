@@ -1,0 +1,96 @@
+// The script view of the audio manager and controller: names, defaults of the optional
+// arguments, GUIDs as strings (nil for none) and sources as AudioSource handles.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "audio/audio_controller.h"
+#include "lua/binding/lua_state.h"
+#include "tests/audio/audio_test_fixture.h"
+
+namespace sprout {
+namespace {
+
+class AudioManagerLuaTest : public test::AudioManagerTest {
+ protected:
+  AudioManagerLuaTest() {
+    vm_ = lua::LuaState::create(nullptr);
+    vm_->open_classes();
+  }
+  ~AudioManagerLuaTest() override { vm_->close(); }
+
+  void run(const std::string& code) {
+    lua::LuaError error;
+    ASSERT_TRUE(vm_->do_string(code, "test", &error)) << error.full();
+  }
+  std::string global(const char* name) {
+    lua_getglobal(vm_->L(), name);
+    std::string v = lua_isstring(vm_->L(), -1) ? lua_tostring(vm_->L(), -1) : "<not a string>";
+    lua_pop(vm_->L(), 1);
+    return v;
+  }
+
+  std::shared_ptr<lua::LuaState> vm_;
+};
+
+// Catches a member missing or misnamed for scripts, wrong defaults for omitted arguments, and
+// GUIDs or sources that do not convert.
+TEST_F(AudioManagerLuaTest, ScriptsPlayAndStop) {
+  builtin("Music/theme", 5.0);
+  builtin("Sfx/pop", 0.2);
+  builtin("Bgm/main", 5.0);
+  run(R"(
+    local m = AudioManager.Instance
+    m.volume = 0.5
+    m.bgMusicVolume = 0.25
+    m.searchPath = ""
+    settings = tostring(m.loadPath) .. "," .. m.volume .. "," .. m.bgMusicVolume
+    g = m:PlayMusic("Music/theme")
+    local s = m:GetMusicByGUID(g)
+    music = tostring(s.isPlaying) .. "," .. tostring(s.loop) .. "," .. s.volume .. "," .. s.clip.name ..
+            "," .. tostring(m:GetMusicByPath("Music/theme") == s)
+    none = tostring(m:PlayMusic("Music/absent"))
+    m:PlaySoundEffect("Sfx/pop")
+    m:PlayBgMusic("Bgm/main")
+    bg = tostring(m.BgmAudioSource.isPlaying) .. "," .. m.BgmAudioSource.clip.name
+    m:StopMusicByGUID(g)
+    stopped = tostring(m:GetMusicByGUID(g))
+    m:StopAll()
+    bg_after = tostring(m.BgmAudioSource.isPlaying)
+    m:StopBgMusic()
+  )");
+  EXPECT_EQ(global("settings"), "false,0.5,0.25");
+  EXPECT_EQ(global("g").size(), 36u);
+  EXPECT_EQ(global("music"), "true,true,1,Music/theme,true");
+  EXPECT_EQ(global("none"), "nil");
+  EXPECT_EQ(global("bg"), "true,Bgm/main");
+  EXPECT_EQ(global("stopped"), "nil");
+  EXPECT_EQ(global("bg_after"), "true");
+  EXPECT_FALSE(manager->BgmAudioSource()->is_playing());
+}
+
+// Catches the controller's names missing for scripts.
+TEST_F(AudioManagerLuaTest, ScriptsUseTheController) {
+  auto* go = engine::GameObject::create("sounds");
+  go->set_active(false);
+  auto* c = go->add_component<AudioController>();
+  c->audios = {{"tap", clip(0.5, "tap")}};
+  go->set_active(true);
+  run(R"(
+    local c = AudioController.Instance
+    c.maxCountAtSameTime = 1
+    c:PlayOnce("tap")
+    c:PlayOnce("tap")
+    g = c:Play("tap", true)
+    c:Stop(g)
+    missing = tostring(c:Play("nope"))
+    c:StopAll()
+  )");
+  EXPECT_EQ(c->maxCountAtSameTime, 1);
+  EXPECT_EQ(c->PlayingCount("tap"), 1);
+  EXPECT_EQ(global("g").size(), 36u);
+  EXPECT_EQ(global("missing"), "nil");
+}
+
+}  // namespace
+}  // namespace sprout
