@@ -3,7 +3,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/pack_command.h"
 #include "cli/run_options.h"
+#include "cli/serve_command.h"
 
 #ifndef SPROUT_VERSION
 #define SPROUT_VERSION "dev"
@@ -17,6 +19,9 @@ int main(int argc, char** argv) {
   sprout::cli::RunOptions run;
   auto* run_cmd = app.add_subcommand("run", "run the hub on installed or packaged content");
   sprout::cli::add_run_options(*run_cmd, run);
+  sprout::cli::PackCommandOptions pack;
+  auto* pack_cmd = sprout::cli::add_pack_command(app, pack);
+  sprout::cli::add_serve_command(app);
 
   try {
     app.parse(argc, argv);
@@ -31,5 +36,7 @@ int main(int argc, char** argv) {
     return 2;  // usage errors: unknown options, bad values
   }
   if (*run_cmd) return sprout::cli::run_command(run);
+  if (*pack_cmd) return sprout::cli::pack_command(pack);
+  if (sprout::cli::serve_requested(app)) return sprout::cli::serve_command();
   return 2;
 }

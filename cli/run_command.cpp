@@ -1,13 +1,138 @@
+// `sprout run`: the hub from its first scene. The launch page reads the packaged configuration,
+// installs the packaged content and hands over to the launch screen, whose sequence installs
+// the packaged sub-apps, waits for the SDK's network answer, updates the main app while the
+// internet is reachable and starts the Lua host. The run tells that story on stdout as it
+// happens (the engine's full log goes to stderr).
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include <fmt/core.h>
 
+#include "app/app_component_types.h"
+#include "app/build_settings.h"
+#include "app/launch_page_scene.h"
+#include "app/main_app_launch_controller.h"
 #include "cli/run_options.h"
+#include "content/update/content_settings.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/render/screenshot.h"
+#include "engine/window/window.h"
+#include "lua/lua_manager.h"
 #include "platform/fake_sdk.h"
 
 namespace sprout::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Phase = MainAppLaunchController::Phase;
+
+bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::string file_name(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Turns the log and the launch controller's state into short lines on stdout.
+class LaunchStory {
+ public:
+  explicit LaunchStory(engine::Engine& engine) : engine_(engine) {
+    hook_ = engine::Log::add_hook([this](const engine::LogEntry& e) { on_log(e); });
+  }
+  ~LaunchStory() { engine::Log::remove_hook(hook_); }
+
+  // Called after every frame.
+  void poll() {
+    MainAppLaunchController* c = MainAppLaunchController::Current();
+    if (!c) return;
+    if (!seen_controller_) {
+      seen_controller_ = true;
+      say("launch screen created");
+    }
+    if (c->phase() != phase_) {
+      phase_ = c->phase();
+      if (phase_ != Phase::Finished) say(std::string("phase: ") + MainAppLaunchController::phase_name(phase_));
+    }
+    int tenth = static_cast<int>(c->progress() * 10.0f + 1e-4f);
+    if (tenth > bar_tenths_) {
+      bar_tenths_ = tenth;
+      say(fmt::format("loading bar {}%", tenth * 10));
+    }
+    if (c->phase() == Phase::Finished && !finished_) {
+      finished_ = true;
+      finish_frame_ = engine_.time().frame_count;
+      say(fmt::format("launch finished: Lua host {}, home_loading_finish sent (time_spent={})",
+                      LuaManager::IsInited() ? "started" : "not started", c->finish_time_spent()));
+    }
+  }
+
+  bool finished() const { return finished_; }
+  int64_t finish_frame() const { return finish_frame_; }
+  int downloads() const { return downloads_; }
+  int installs() const { return installs_; }
+  int errors() const { return errors_; }
+
+  void say(const std::string& line) {
+    const auto& t = engine_.time();
+    fmt::print("[{:7.2f}s f{:<5}] {}\n", t.unscaled_time, t.frame_count, line);
+    std::fflush(stdout);
+  }
+
+ private:
+  void on_log(const engine::LogEntry& e) {
+    const std::string& m = e.message;
+    if (e.kind == engine::LogKind::Error || e.kind == engine::LogKind::Exception) {
+      ++errors_;
+      say("error: " + m);
+      return;
+    }
+    if (starts_with(m, "wrapVersion:")) {
+      say("configuration: " + m);
+    } else if (starts_with(m, "CopyFile: ")) {
+      ++installs_;
+      say("installing packaged " + file_name(m.substr(10)));
+    } else if (m == "======Enter Game========") {
+      say("packaged main app ready; loading the launch screen");
+    } else if (m == "Copy Sub Finish") {
+      say("packaged sub-apps done");
+    } else if (m == "AddNetworkCheckCallBack") {
+      say("asking the SDK for the network");
+    } else if (m == "Network is OK") {
+      say(engine_.profile().reachability == engine::NetworkReachability::NotReachable
+              ? "network answer: internet not reachable, no update"
+              : "network answer: internet reachable");
+    } else if (starts_with(m, "CheckURL:")) {
+      say("probing " + m.substr(9));
+    } else if (starts_with(m, "Download From:")) {
+      say("server chosen: " + m.substr(14));
+    } else if (starts_with(m, "DownloadSingleFiles>> success:")) {
+      ++downloads_;
+      say("downloaded " + m.substr(30));
+    } else if (starts_with(m, "OnComplete ")) {
+      say("update pass installed its files; checking again");
+    } else if (m == "MainAppLauch 更新完成") {
+      say("main app is up to date");
+    } else if (m == "MainAppLauch 更新失败") {
+      say("update failed; starting on the installed content");
+    }
+  }
+
+  engine::Engine& engine_;
+  int hook_ = 0;
+  bool seen_controller_ = false;
+  Phase phase_ = Phase::Starting;
+  int bar_tenths_ = 0;
+  bool finished_ = false;
+  int64_t finish_frame_ = -1;
+  int downloads_ = 0;
+  int installs_ = 0;
+  int errors_ = 0;
+};
+
+}  // namespace
 
 int run_command(const RunOptions& options) {
   engine::EngineOptions eo;
@@ -16,7 +141,7 @@ int run_command(const RunOptions& options) {
     fmt::print(stderr, "sprout run: {}\n", error);
     return 2;
   }
-  auto started = std::chrono::steady_clock::now();
+  const auto started = Clock::now();
   // The fake SDK stands in for the platform's Java SDK; on a device build every wrapper reaches it.
   std::shared_ptr<platform::FakeSdk> sdk;
   if (eo.profile.device_build || !options.sdk_answers.empty() || !options.sdk_log.empty()) {
@@ -26,21 +151,97 @@ int run_command(const RunOptions& options) {
       return 2;
     }
   }
+  if (!options.servers.empty()) {
+    set_server_urls(options.servers);
+    keep_server_urls(true);  // build.json must not replace them
+  }
+  register_app_component_types();
+
   engine::Engine engine(eo);
-  int64_t frames = options.frames > 0 ? options.frames : -1;
-  double seconds = options.seconds > 0 ? options.seconds : (frames < 0 ? 3.0 : -1);
   fmt::print("sprout run: platform {}{}, screen {}x{}, data {}\n", options.platform,
              eo.profile.device_build ? " (device)" : "", eo.profile.screen_width, eo.profile.screen_height,
              eo.profile.persistent_data_path);
-  if (frames > 0) {
-    engine.run_frames(frames);
+  if (options.assets.empty()) {
+    fmt::print("sprout run: no --assets given: there is no packaged content to install\n");
   } else {
-    engine.run_seconds(seconds);
+    fmt::print("sprout run: package assets {}\n", eo.profile.streaming_assets_path);
   }
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  for (const auto& url : content_settings().server_urls) fmt::print("sprout run: content server {}\n", url);
+
+  std::unique_ptr<engine::Window> window;
+  if (options.window) {
+    window = engine::Window::open(engine, {}, &error);
+    if (!window) fmt::print(stderr, "sprout run: --window: {} (going on without a window)\n", error);
+  }
+  bool shot_saved = false;
+  bool shot_failed = false;
+  if (!options.screenshot.empty() && options.screenshot_frame > 0) {
+    engine::request_screenshot(engine, options.screenshot, options.screenshot_frame,
+                               [&](bool ok, const std::string& why) {
+                                 shot_saved = ok;
+                                 shot_failed = !ok;
+                                 if (!ok) fmt::print(stderr, "sprout run: --screenshot: {}\n", why);
+                               });
+  }
+
+  // The first scene: the launch page.
+  add_launch_page_scene(engine.scenes());
+  engine.scenes().load_scene(0);
+
+  LaunchStory story(engine);
+  const int64_t frames = options.frames > 0 ? options.frames : -1;
+  const double seconds = options.seconds > 0 ? options.seconds : -1;
+  const bool until_launch = frames < 0 && seconds < 0 && !window;
+  // After the launch, a second more so the scripts get going.
+  const int64_t settle_frames = 60;
+  auto wall = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
+
+  bool gave_up = false;
+  for (;;) {
+    if (engine.quit_requested()) break;
+    if (frames > 0 && engine.time().frame_count >= frames) break;
+    if (seconds > 0 && engine.time().unscaled_time >= seconds) break;
+    if (until_launch && story.finished() && engine.time().frame_count >= story.finish_frame() + settle_frames) break;
+    if (until_launch && (wall() > options.launch_timeout || engine.time().unscaled_time > options.launch_timeout)) {
+      gave_up = true;
+      break;
+    }
+    engine.step();
+    story.poll();
+    // On the virtual clock frames cost nothing; while transfers run, frames keep the pace of
+    // the real clock, so network time-outs and game-time waits stay in proportion.
+    if (!engine.realtime() && engine.web().active_count() > 0) engine.web().idle(engine.options().virtual_delta);
+  }
+
+  if (!options.screenshot.empty() && options.screenshot_frame <= 0) {
+    if (engine::save_screenshot(engine, options.screenshot, &error)) {
+      shot_saved = true;
+    } else {
+      shot_failed = true;
+      fmt::print(stderr, "sprout run: --screenshot: {}\n", error);
+    }
+  }
+  if (shot_saved) story.say("screenshot written to " + options.screenshot);
+
+  if (gave_up) story.say(fmt::format("the launch did not finish within {:.0f} s", options.launch_timeout));
   fmt::print("sprout run: {} frames, {:.2f} s of game time, {:.2f} s of wall time, {} objects\n",
-             engine.time().frame_count, engine.time().unscaled_time, wall, engine.world().objects().size());
-  if (sdk) fmt::print("sprout run: {} SDK calls\n", sdk->calls().size());
+             engine.time().frame_count, engine.time().unscaled_time, wall(), engine.world().objects().size());
+  fmt::print("sprout run: {} packaged files installed, {} files downloaded, {} errors logged\n", story.installs(),
+             story.downloads(), story.errors());
+  if (sdk) {
+    size_t finish_events = 0;
+    for (const auto& c : sdk->calls()) {
+      if (c.method == "sendEventByMap" && !c.args.empty() && std::get_if<std::string>(&c.args[0]) &&
+          std::get<std::string>(c.args[0]) == "home_loading_finish") {
+        ++finish_events;
+      }
+    }
+    fmt::print("sprout run: {} SDK calls, home_loading_finish recorded {} time(s)\n", sdk->calls().size(),
+               finish_events);
+  }
+  std::fflush(stdout);
+  window.reset();
+  if (gave_up || shot_failed) return 1;
   return 0;
 }
 

@@ -24,6 +24,15 @@ void add_run_options(CLI::App& cmd, RunOptions& o) {
   cmd.add_option("--sdk", o.sdk_answers, "fake SDK answer file (JSON) for device runs")->check(CLI::ExistingFile);
   cmd.add_option("--sdk-log", o.sdk_log, "record every SDK call as a JSON line in this file");
   cmd.add_flag("--realtime", o.realtime, "real clock at the target frame rate (default: virtual clock)");
+  cmd.add_option("--server", o.servers, "content server base URL (repeatable; replaces the built-in list)")
+      ->allow_extra_args(false);
+  auto* shot = cmd.add_option("--screenshot", o.screenshot, "write a PNG of the screen to FILE");
+  cmd.add_option("--screenshot-frame", o.screenshot_frame, "the frame the screenshot shows (default: the last)")
+      ->check(CLI::PositiveNumber)
+      ->needs(shot);
+  cmd.add_flag("--window", o.window, "show the run in a window (implies --realtime)");
+  cmd.add_option("--launch-timeout", o.launch_timeout, "without --frames/--seconds: give the launch up after this many seconds")
+      ->check(CLI::PositiveNumber);
 }
 
 std::string default_data_folder() {
@@ -83,7 +92,7 @@ bool make_engine_options(const RunOptions& o, engine::EngineOptions* out, std::s
   }
   p.device_build = o.device;
   p.system_language = o.language;
-  e.realtime = o.realtime;
+  e.realtime = o.realtime || o.window;
   *out = std::move(e);
   return true;
 }

@@ -1,8 +1,10 @@
-// Options of `sprout run`: the platform profile and how long to run.
+// Options of `sprout run`: the platform profile, the content servers, how long to run, and
+// what to show (a window, a screenshot).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 
@@ -25,6 +27,13 @@ struct RunOptions {
   bool realtime = false;
   std::string sdk_answers;  // fake SDK answer file (device runs)
   std::string sdk_log;      // where the fake SDK records every call, one JSON line each
+  std::vector<std::string> servers;  // replaces the built-in content servers, in order
+  std::string screenshot;            // PNG of the screen, at screenshot_frame or the run's end
+  int64_t screenshot_frame = -1;
+  bool window = false;               // show the frames in a desktop window (real clock)
+  // Without --frames or --seconds the run lasts until the launch has finished (plus a second
+  // for the scripts), or gives up after this many seconds (of game time or of wall time).
+  double launch_timeout = 120;
 };
 
 // Adds the run subcommand's options to `cmd`, filling `options` when parsed.

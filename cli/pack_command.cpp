@@ -1,0 +1,36 @@
+#include "cli/pack_command.h"
+
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/pack/pack_command_runner.h"
+
+namespace sprout::cli {
+
+CLI::App* add_pack_command(CLI::App& app, PackCommandOptions& o) {
+  auto* cmd = app.add_subcommand("pack", "build package assets and a server tree from a content source tree");
+  cmd->add_option("SRC", o.source, "content sources: pack.json and one folder per app")->required();
+  cmd->add_option("OUT", o.out, "output folder: OUT/assets and OUT/server (replaced as a whole)")->required();
+  cmd->add_flag("--force", o.force, "replace OUT even when it is not an earlier pack's output");
+  cmd->add_option("--scramble-key", o.scramble_key, "key byte for scrambled iOS packages (overrides pack.json)")
+      ->check(CLI::Range(0, 255));
+  cmd->add_flag("-q,--quiet", o.quiet, "no progress, only warnings, errors and the summary");
+  cmd->add_flag("--plain", o.plain, "progress as plain lines even on a terminal");
+  cmd->add_option("-j,--jobs", o.threads, "threads for building bundles (default: the hardware's, at most 8)")
+      ->check(CLI::Range(1, 64));
+  return cmd;
+}
+
+int pack_command(const PackCommandOptions& o) {
+  tools::PackOptions options;
+  options.source_dir = o.source;
+  options.out_dir = o.out;
+  options.force = o.force;
+  if (o.scramble_key >= 0) options.scramble_key = static_cast<uint8_t>(o.scramble_key);
+  options.threads = static_cast<size_t>(o.threads);
+  tools::ProgressMode mode = o.quiet ? tools::ProgressMode::Quiet : o.plain ? tools::ProgressMode::Lines : tools::ProgressMode::Auto;
+  return tools::run_pack_command(options, mode, stdout, stderr);
+}
+
+}  // namespace sprout::cli

@@ -1,0 +1,70 @@
+#include "cli/serve_command.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+#include <fmt/core.h>
+
+#include "tools/serve/static_server.h"
+
+namespace sprout::cli {
+namespace {
+
+struct ServeOptions {
+  std::string root;
+  std::string host = "127.0.0.1";
+  int port = 8000;
+  bool quiet = false;
+};
+
+ServeOptions& options() {
+  static ServeOptions o;
+  return o;
+}
+
+std::atomic<bool> stop_requested{false};
+
+void on_signal(int) { stop_requested = true; }
+
+}  // namespace
+
+void add_serve_command(CLI::App& app) {
+  auto& o = options();
+  auto* cmd = app.add_subcommand("serve", "serve a packed server tree over HTTP for development");
+  cmd->add_option("dir", o.root, "the server tree written by `sprout pack`")->required()->check(CLI::ExistingDirectory);
+  cmd->add_option("--host", o.host, "address to listen on")->capture_default_str();
+  cmd->add_option("--port", o.port, "port to listen on (0: a free one)")->capture_default_str()->check(CLI::Range(0, 65535));
+  cmd->add_flag("--quiet", o.quiet, "no line per request");
+}
+
+bool serve_requested(const CLI::App& app) { return app.got_subcommand("serve"); }
+
+int serve_command() {
+  const auto& o = options();
+  tools::StaticServer server(o.root);
+  if (o.quiet) server.set_log({});
+  std::string error;
+  if (!server.bind(o.host, o.port, &error)) {
+    fmt::print(stderr, "sprout serve: {}\n", error);
+    return 1;
+  }
+  fmt::print("sprout serve: {} at {} (Ctrl-C stops)\n", std::filesystem::absolute(o.root).string(), server.url());
+  std::fflush(stdout);
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  server.start();
+  while (!stop_requested) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  server.stop();
+  fmt::print("sprout serve: stopped\n");
+  return 0;
+}
+
+}  // namespace sprout::cli

@@ -1,0 +1,45 @@
+// Worker-pool jobs of the content flows (extraction, digests). The frame-stepped task that
+// starts a job polls its busy flag once per frame; a job never blocks the main thread: when
+// every slot of the pool is taken the start is retried next frame.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "engine/core/task.h"
+
+namespace sprout::engine {
+class WorkerPool;
+class JobHandle;
+}  // namespace sprout::engine
+
+namespace sprout {
+
+// The content flows' pool: at most 8 jobs at once, shared by the updater and the background
+// downloader. Created on first use, for the life of the process.
+engine::WorkerPool& content_worker_pool();
+
+// Starts `job` on the pool (retrying each frame while the pool is full) and waits until it has
+// ended. `failed`, when given, is set when the job threw.
+engine::Task run_job(std::function<void()> job, bool* failed = nullptr);
+
+// Set when the task that started a job is stopped, so the job can give up early. The task
+// keeps a CancelOnExit; its destruction (the task ended or was stopped) raises the flag.
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+CancelFlag make_cancel_flag();
+
+class CancelOnExit {
+ public:
+  explicit CancelOnExit(CancelFlag flag) : flag_(std::move(flag)) {}
+  ~CancelOnExit() {
+    if (flag_) flag_->store(true);
+  }
+  CancelOnExit(const CancelOnExit&) = delete;
+  CancelOnExit& operator=(const CancelOnExit&) = delete;
+
+ private:
+  CancelFlag flag_;
+};
+
+}  // namespace sprout

@@ -1,0 +1,229 @@
+// The update of an installed app by file list: probe, fetch the list, find what changed (on
+// the worker pool), fetch the changed files as pending copies checked against their listed
+// digests, move them into place and install the list last.
+#include <cstdio>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <unordered_map>
+
+#include "app/config/app_const.h"
+#include "content/content_layout.h"
+#include "content/downloader/download_single_files.h"
+#include "content/downloader/simple_download.h"
+#include "content/file_list.h"
+#include "content/server_paths.h"
+#include "content/update/app_update_and_downloader.h"
+#include "content/update/content_platform.h"
+#include "content/update/content_settings.h"
+#include "content/update/file_check.h"
+#include "engine/core/log.h"
+#include "engine/io/file_util.h"
+
+namespace sprout {
+namespace {
+
+using CustomDownloader::DownloadSingleFiles;
+
+std::string trim(std::string s) {
+  auto space = [](unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  };
+  while (!s.empty() && space(static_cast<unsigned char>(s.back()))) s.pop_back();
+  size_t start = 0;
+  while (start < s.size() && space(static_cast<unsigned char>(s[start]))) ++start;
+  return s.substr(start);
+}
+
+// Moving files into place is spread over frames when there are many.
+constexpr auto kFrameBudget = std::chrono::milliseconds(8);
+
+}  // namespace
+
+struct AppUpdateAndDownloader::UpdateRun {
+  std::string app;
+  std::string list_text;             // the server's list, installed as it came
+  EventParams params;                // "food_id", "download_from"
+  std::vector<std::string> to_move;  // installed paths whose pending copy replaces them
+  bool loaded = false;
+  bool failed = false;
+};
+
+engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) {
+  if (!AppConst::UpdateMode) {
+    co_await engine::next_frame();
+    complete(app);
+    co_return;
+  }
+  bool ok = false;
+  {
+    engine::Task child = session_.CheckURL(session_._currentSonApp, session_._currentVersion, false, &ok);
+    co_await std::move(child);
+  }
+  if (!ok || !current(gen)) co_return;
+
+  const std::string data = data_folder();
+  std::unordered_map<std::string, std::string> installed;
+  if (auto text = engine::read_text(data + "/" + file_list_name(app))) {
+    FileList list = parse_file_list(*text);
+    log_file_list_issues("installed list " + app, list);
+    installed = file_list_map(list);
+  }
+
+  const ConfigUrls server = session_._currUrls;
+  const std::string root = session_.GetResRootPath(session_._currentVersion);
+  const std::string url = file_list_url(server, root, app, list_cache_stamp());
+  engine::Log::info("Download..." + url);
+  auto request = session_.start_plain(url);
+  {
+    auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(request));
+    co_await wait;
+  }
+  if (!current(gen)) co_return;
+  if (request->isError()) {
+    session_.release_plain(request);
+    engine::Log::error("AppUpdateAndDownload>> 更新失败:" + url);
+    fail(app);
+    if (!current(gen)) co_return;
+    complete(app);
+    co_return;
+  }
+  auto run = std::make_shared<UpdateRun>();
+  run->app = app;
+  run->list_text = request->Text();
+  session_.release_plain(request);
+
+  FileList list = parse_file_list(run->list_text);
+  log_file_list_issues("file list " + app, list);
+  std::vector<FileCheckEntry> checks;
+  checks.reserve(list.entries.size());
+  for (const auto& e : list.entries) {
+    checks.push_back({trim(data + "/" + e.path), e.md5, installed.count(e.path) > 0});
+  }
+  FileCheckBatch batch(std::move(checks));
+  {
+    engine::Task child = batch.run(content_settings().check_jobs);
+    co_await std::move(child);
+  }
+  if (!current(gen)) co_return;
+
+  DownloadSingleFiles::Group downloads;
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    const FileCheckEntry& check = batch.entries()[i];
+    const FileCheckOutcome& outcome = batch.outcomes()[i];
+    if (outcome.stale_pending) {
+      std::error_code ec;
+      std::filesystem::remove(check.installed + "_", ec);
+    }
+    switch (outcome.result) {
+      case FileCheckResult::UpToDate:
+        break;
+      case FileCheckResult::PendingReady:
+        run->to_move.push_back(check.installed);
+        break;
+      case FileCheckResult::Download: {
+        const auto& e = list.entries[i];
+        auto asset = std::make_shared<DownloadSingleFiles::Asset>(check.installed + "_",
+                                                                  listed_file_url(server, root, e.path, e.md5));
+        asset->expectedMd5 = e.md5;
+        downloads.push_back(std::move(asset));
+        break;
+      }
+    }
+  }
+
+  engine::Log::info("AppUpdateAndDownload>> " + app + ": " + std::to_string(list.entries.size()) + " listed, " +
+                    std::to_string(downloads.size()) + " to download, " + std::to_string(run->to_move.size()) +
+                    " already downloaded");
+  if (app != MAINAPP && downloads.size() > kMaxFileByFile) {
+    DownloadSonApp(app, session_._currentVersion);
+    co_return;
+  }
+  if (downloads.empty() && run->to_move.empty()) {
+    // Everything listed is in place. An installed list left behind by an interrupted run is
+    // brought in line, since every entry of the server's list was just found on disk.
+    if (!list.entries.empty() && installed != file_list_map(list)) {
+      std::string error;
+      if (write_file_list(data + "/" + file_list_name(app), run->list_text, &error)) {
+        engine::Log::info("AppUpdateAndDownload>> installed list refreshed: " + app);
+      } else {
+        engine::Log::error("AppUpdateAndDownload>> " + error);
+      }
+    }
+    no_update();
+    co_return;
+  }
+
+  run->params = {{"food_id", app}, {"download_from", server.url}};
+  send_analytics_event("update_start", run->params);
+  if (!downloads.empty()) {
+    std::reverse(downloads.begin(), downloads.end());
+    for (const auto& asset : downloads) {
+      const std::string& local = asset->LocalFile();
+      run->to_move.push_back(local.substr(0, local.size() - 1));
+    }
+    auto* manager = DownloadSingleFiles::Instance();
+    manager->stallSeconds = content_settings().stall_seconds;
+    manager->LoadGroup(
+        downloads, [run](const DownloadSingleFiles::Group&) { run->loaded = true; },
+        [this, run, gen](const DownloadSingleFiles::Group&) {
+          if (!current(gen) || run->loaded) return;
+          run->failed = true;
+          if (DownloadSingleFiles::IsInited()) DownloadSingleFiles::Instance()->DisposeAll();
+          send_analytics_event("update_fail", run->params);
+          fail(run->app);
+          if (!current(gen)) return;
+          complete(run->app);
+        },
+        [this, gen](const DownloadSingleFiles::Group&, float fraction) {
+          if (current(gen)) progress(fraction);
+        });
+    std::function<bool()> settled = [run] { return run->loaded || run->failed; };
+    auto wait = engine::wait_until(std::move(settled));
+    co_await wait;
+    if (run->failed || !current(gen)) co_return;
+  }
+  {
+    engine::Task child = install_update(run, gen);
+    co_await std::move(child);
+  }
+}
+
+engine::Task AppUpdateAndDownloader::install_update(std::shared_ptr<UpdateRun> run, uint64_t gen) {
+  send_analytics_event("update_completed", run->params);
+  bool moved_all = true;
+  auto slice_start = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < run->to_move.size(); ++i) {
+    const std::string& installed = run->to_move[i];
+    const std::string pending = installed + "_";
+    // One rename replaces the installed file: it is never missing, not even for a moment.
+    // A pending copy that is not there (nothing arrived for it) leaves the file as it is.
+    if (::rename(pending.c_str(), installed.c_str()) != 0 && errno != ENOENT) {
+      engine::Log::error("AppUpdateAndDownload>> cannot move " + pending + ": " + std::strerror(errno));
+      moved_all = false;
+    }
+    if ((i & 63) == 63 && std::chrono::steady_clock::now() - slice_start > kFrameBudget) {
+      co_await engine::next_frame();
+      if (!current(gen)) co_return;
+      slice_start = std::chrono::steady_clock::now();
+    }
+  }
+  const std::string list_path = data_folder() + "/" + file_list_name(run->app);
+  std::string error;
+  if (!moved_all || !write_file_list(list_path, run->list_text, &error)) {
+    // The old list stays: the next update finds the files that did not make it.
+    if (!error.empty()) engine::Log::error("AppUpdateAndDownload>> " + error);
+    fail(run->app);
+    if (!current(gen)) co_return;
+    complete(run->app);
+    co_return;
+  }
+  engine::Log::info("OnComplete " + run->app);
+  complete(run->app);
+}
+
+}  // namespace sprout

@@ -1,0 +1,277 @@
+// Updating an installed app file by file against the server's list.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "app/config/app_const.h"
+#include "content/downloader/download_single_files.h"
+#include "content/update/content_settings.h"
+#include "tests/content/update/update_fixture.h"
+
+namespace sprout::test {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+Files main_files(const std::string& tag) {
+  return {{"mainapp/a.bundle", "bundle a " + tag},
+          {"mainapp/b.bundle", "bundle b " + tag},
+          {"mainapp/lua/c.lua", "print('c " + tag + "')"}};
+}
+
+class UpdateByFileListTest : public ContentUpdateTest {
+ protected:
+  // The main app is probed at the configuration's wrapVersion.
+  void wrap(int version) { AppConst::SetConfig("{\"wrapVersion\": " + std::to_string(version) + "}"); }
+};
+
+// Catches an update that rewrites the list or downloads when nothing changed.
+TEST_F(UpdateByFileListTest, NothingChangedReportsNoUpdateAndLeavesTheListAlone) {
+  ServedApp app{"mainapp", main_files("v1")};
+  serve(app, 3);
+  install(app);
+  auto before = std::filesystem::last_write_time(data_dir_ + "/mainapp.txt");
+  wrap(3);
+  updater().UpdateGame("mainapp", 3);
+  ASSERT_TRUE(wait_done());
+  EXPECT_EQ(reports_, (std::vector<std::string>{"noupdate"}));
+  EXPECT_EQ(std::filesystem::last_write_time(data_dir_ + "/mainapp.txt"), before);
+  EXPECT_TRUE(events().empty());
+  EXPECT_EQ(server_.request_count("/" + root(3) + "mainapp/a.bundle?ran=" + md5_of(app.files["mainapp/a.bundle"])), 0u);
+}
+
+// Catches files fetched that were current, files missed that changed, or a list installed
+// before the files it describes.
+TEST_F(UpdateByFileListTest, ChangedMissingAndUnlistedFilesAreFetchedAndInstalled) {
+  ServedApp old_app{"mainapp", main_files("v1")};
+  install(old_app);
+  // Unlisted: present on disk but absent from the installed list, so it is fetched again.
+  Files installed_list = old_app.files;
+  installed_list.erase("mainapp/lua/c.lua");
+  write_tree_file(data_dir_, "mainapp.txt", list_text(installed_list));
+
+  Files next = main_files("v1");
+  next["mainapp/a.bundle"] = "bundle a v2";
+  next["mainapp/new/d.bundle"] = "brand new";
+  ServedApp app{"mainapp", next};
+  serve(app, 4);
+  AppConst::SetConfig(R"({"wrapVersion": 4})");
+
+  updater().UpdateGame("mainapp", 0);
+  ASSERT_TRUE(wait_done());
+  EXPECT_EQ(reports_, (std::vector<std::string>{"complete:mainapp"}));
+  for (const auto& [path, bytes] : next) EXPECT_EQ(read(path), bytes) << path;
+  EXPECT_EQ(read("mainapp.txt"), list_text(next));
+  EXPECT_FALSE(exists("mainapp/a.bundle_"));
+  EXPECT_EQ(server_.request_count("/" + root(4) + "mainapp/b.bundle?ran=" + md5_of(next["mainapp/b.bundle"])), 0u);
+  EXPECT_EQ(server_.request_count("/" + root(4) + "mainapp/lua/c.lua?ran=" + md5_of(next["mainapp/lua/c.lua"])), 1u);
+  ASSERT_EQ(progress_.size(), 3u);
+  EXPECT_FLOAT_EQ(progress_.back(), 1.f);
+  EXPECT_EQ(events(), (std::vector<std::string>{"update_start", "update_completed"}));
+  EXPECT_EQ(event_params("update_start"), (std::vector<std::string>{"food_id=mainapp", "download_from=" + base_url()}));
+  EXPECT_TRUE(log_->contains("OnComplete mainapp"));
+  // Each file is asked for with its digest, to defeat caches.
+  EXPECT_TRUE(log_->contains("DownloadSingleFiles>> start load:" + data_dir_ + "/mainapp/a.bundle_"));
+}
+
+// Catches a stale pending copy being moved into place, and a good one fetched again.
+TEST_F(UpdateByFileListTest, PendingCopiesAreUsedOnlyWhenTheyHoldTheListedBytes) {
+  ServedApp old_app{"mainapp", main_files("v1")};
+  install(old_app);
+  Files next = main_files("v2");
+  serve(ServedApp{"mainapp", next}, 5);
+  // Left by an interrupted run: one matches the new list, one is from some older list.
+  write_tree_file(data_dir_, "mainapp/a.bundle_", next["mainapp/a.bundle"]);
+  write_tree_file(data_dir_, "mainapp/b.bundle_", "garbage from long ago");
+
+  wrap(5);
+  updater().UpdateGame("mainapp", 5);
+  ASSERT_TRUE(wait_done());
+  EXPECT_EQ(reports_, (std::vector<std::string>{"complete:mainapp"}));
+  for (const auto& [path, bytes] : next) EXPECT_EQ(read(path), bytes) << path;
+  EXPECT_EQ(server_.request_count("/" + root(5) + "mainapp/a.bundle?ran=" + md5_of(next["mainapp/a.bundle"])), 0u);
+  EXPECT_EQ(server_.request_count("/" + root(5) + "mainapp/b.bundle?ran=" + md5_of(next["mainapp/b.bundle"])), 1u);
+  EXPECT_FALSE(exists("mainapp/a.bundle_"));
+  EXPECT_FALSE(exists("mainapp/b.bundle_"));
+}
+
+// Catches a digest compared with regard to case after the download (the bytes are right), or
+// an upper-case digest counted as current before it.
+TEST_F(UpdateByFileListTest, UpperCaseDigestIsFetchedEveryTimeAndStillInstalled) {
+  Files files{{"mainapp/u.bundle", "upper"}};
+  std::string list = "mainapp/u.bundle|" + md5_of("upper") + "\n";
+  for (auto& c : list) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  list = "mainapp/u.bundle" + list.substr(list.find('|'));
+  server_.add("/" + root(1) + "mainapp.zip.txt", "x|1");
+  serve_list(1, "mainapp", list);
+  serve_file(1, "mainapp/u.bundle", "upper", list.substr(list.find('|') + 1, 32));
+  for (int round = 0; round < 2; ++round) {
+    reports_.clear();
+    wrap(1);
+    updater().UpdateGame("mainapp", 1);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(reports_, (std::vector<std::string>{"complete:mainapp"})) << round;
+    EXPECT_EQ(read("mainapp/u.bundle"), "upper");
+  }
+  EXPECT_EQ(server_.request_count("/" + root(1) + "mainapp/u.bundle?ran=" + list.substr(list.find('|') + 1, 32)), 2u);
+}
+
+// Catches a broken or wrong download being installed: every fault ends in OnFail, then
+// OnComplete, with the installed files and list exactly as before.
+TEST_F(UpdateByFileListTest, FaultyFileDownloadsChangeNothing) {
+  struct Case {
+    const char* name;
+    Fault fault;
+    bool wrong_bytes;
+  } cases[] = {
+      {"404", Fault::Status404, false},    {"500", Fault::Status500, false},          {"206", Fault::Status206, false},
+      {"drop", Fault::DropMidBody, false}, {"length", Fault::WrongLength, false},     {"stall", Fault::Stall, false},
+      {"error page", Fault::None, true},   {"no response", Fault::NoResponse, false},
+  };
+  ServedApp old_app{"mainapp", main_files("v1")};
+  install(old_app);
+  Files next = main_files("v2");
+  // Pending copies that did arrive may stay; nothing installed may change.
+  auto installed = [this] {
+    auto files = snapshot();
+    std::erase_if(files, [](const auto& kv) { return kv.first.back() == '_'; });
+    return files;
+  };
+  int version = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++version;
+    serve(ServedApp{"mainapp", next}, version);
+    std::string bad = "/" + root(version) + "mainapp/b.bundle?ran=" + md5_of(next["mainapp/b.bundle"]);
+    if (c.wrong_bytes) server_.add(bad, "<html>503 try later</html>");
+    if (c.fault != Fault::None) server_.add_fault(bad, c.fault);
+    auto before = installed();
+    reports_.clear();
+    sdk_->clear_calls();
+    wrap(version);
+    updater().UpdateGame("mainapp", version);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(reports_, (std::vector<std::string>{"fail:mainapp", "complete:mainapp"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"update_start", "update_fail"}));
+    EXPECT_EQ(installed(), before);
+    EXPECT_FALSE(exists("mainapp/b.bundle_"));
+  }
+}
+
+// Catches a failed or truncated list download doing anything but OnFail, OnComplete.
+TEST_F(UpdateByFileListTest, FaultyListChangesNothing) {
+  ServedApp old_app{"mainapp", main_files("v1")};
+  install(old_app);
+  for (Fault f : {Fault::Status404, Fault::DropMidBody, Fault::WrongLength, Fault::Status500}) {
+    SCOPED_TRACE(fault_name(f));
+    HttpTestServer fresh;
+    set_server_urls({fresh.url("/")});
+    restart_engine([](engine::EngineOptions& o) {
+      o.profile.device_build = true;
+      o.profile.platform = engine::RuntimePlatform::Android;
+    });
+    reports_.clear();
+    Files next = main_files("v2");
+    std::string big(64 * 1024, 'L');  // long enough for a drop to cut it
+    std::string list = list_text(next) + "mainapp/padding|" + std::string(32, '0') + "\n" + big + "\n";
+    fresh.add("/" + root(2) + "mainapp.zip.txt", "m|1");
+    fresh.add("/" + root(2) + "mainapp.txt?ran=" + kTestStamp, list);
+    fresh.add_fault("/" + root(2) + "mainapp.txt?ran=" + kTestStamp, f);
+    auto before = snapshot();
+    wrap(2);
+    updater().UpdateGame("mainapp", 2);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(reports_, (std::vector<std::string>{"fail:mainapp", "complete:mainapp"}));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(log_->contains("AppUpdateAndDownload>> 更新失败:"));
+  }
+}
+
+// Catches malformed list lines crashing the update or being installed as paths outside the
+// data folder.
+TEST_F(UpdateByFileListTest, MalformedListLinesAreSkipped) {
+  std::string list = "x\n|\nmainapp/ok.bundle|" + md5_of("ok") + "|extra field\n../../etc/evil|" + md5_of("evil") +
+                     "\n/abs/evil|" + md5_of("evil") + "\nno digest here\n\r\nmainapp/crlf.bundle|" + md5_of("crlf") +
+                     "\r\n";
+  server_.add("/" + root(1) + "mainapp.zip.txt", "m|1");
+  serve_list(1, "mainapp", list);
+  serve_file(1, "mainapp/ok.bundle", "ok", md5_of("ok"));
+  serve_file(1, "mainapp/crlf.bundle", "crlf", md5_of("crlf"));
+  serve_file(1, "../../etc/evil", "evil", md5_of("evil"));
+  wrap(1);
+  updater().UpdateGame("mainapp", 1);
+  ASSERT_TRUE(wait_done());
+  EXPECT_EQ(reports_, (std::vector<std::string>{"complete:mainapp"}));
+  EXPECT_EQ(read("mainapp/ok.bundle"), "ok");
+  EXPECT_EQ(read("mainapp/crlf.bundle"), "crlf");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data_dir_) / "../../etc/evil"));
+  EXPECT_FALSE(std::filesystem::exists("/abs/evil"));
+}
+
+// Catches the 30-file threshold off by one, or the main app switching to packages.
+TEST_F(UpdateByFileListTest, ManyChangesSwitchSubAppsToThePackages) {
+  struct Case {
+    std::string app;
+    int changed;
+    bool packages;
+  } cases[] = {{"sub", 30, false}, {"sub", 31, true}, {"mainapp", 31, false}};
+  int version = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.app + " " + std::to_string(c.changed));
+    ++version;
+    Files files;
+    for (int i = 0; i < c.changed; ++i) files[c.app + "/f" + std::to_string(i) + ".bundle"] = "v2 " + std::to_string(i);
+    serve(ServedApp{c.app, files, false, false}, version);
+    reports_.clear();
+    wrap(version);
+    updater().UpdateGame(c.app, version);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(reports_, (std::vector<std::string>{"complete:" + c.app}));
+    EXPECT_EQ(server_.request_count("/" + root(version) + c.app + ".zip") > 0, c.packages);
+    EXPECT_EQ(read(c.app + "/f7.bundle"), "v2 7");
+    std::filesystem::remove_all(data_dir_ + "/" + c.app);
+    std::filesystem::remove(data_dir_ + "/" + c.app + ".txt");
+  }
+}
+
+// Catches callbacks of a cancelled update still firing.
+TEST_F(UpdateByFileListTest, CancelledUpdateReportsNothing) {
+  Files next;
+  for (int i = 0; i < 6; ++i) next["mainapp/slow" + std::to_string(i)] = std::string(3000, 's');
+  serve(ServedApp{"mainapp", next}, 1);
+  server_.set_trickle(64, std::chrono::milliseconds(10));
+  for (int i = 0; i < 6; ++i) {
+    server_.add_fault("/" + root(1) + "mainapp/slow" + std::to_string(i) + "?ran=" + md5_of(std::string(3000, 's')),
+                      Fault::Trickle);
+  }
+  wrap(1);
+  updater().UpdateGame("mainapp", 1);
+  idle_for(0.2);
+  ASSERT_FALSE(log_->find("DownloadSingleFiles>> start load:") < 0);
+  updater().CancelDownload();
+  idle_for(0.8);
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(progress_.empty());
+  EXPECT_FALSE(exists("mainapp.txt"));
+  EXPECT_FALSE(CustomDownloader::DownloadSingleFiles::IsInited());
+}
+
+// Catches a server flow that contacts a server while UpdateMode is off.
+TEST_F(UpdateByFileListTest, UpdateModeOffCompletesAtOnce) {
+  AppConst::UpdateMode = false;
+  wrap(1);
+  updater().UpdateGame("mainapp", 1);
+  EXPECT_TRUE(reports_.empty());
+  settle(2);
+  EXPECT_EQ(reports_, (std::vector<std::string>{"complete:mainapp"}));
+  updater().DownloadSonApp("sub", 1);
+  settle(2);
+  EXPECT_EQ(reports_, (std::vector<std::string>{"complete:mainapp", "fail:sub"}));
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+}  // namespace
+}  // namespace sprout::test

@@ -1,0 +1,208 @@
+// `sprout serve`'s static server: byte-exact answers, ranges, the request log, and never a
+// byte from outside its folder; and the content flows against it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/config/app_const.h"
+#include "content/update/content_settings.h"
+#include "tests/content/update/update_fixture.h"
+#include "tests/support/engine_fixture.h"
+#include "tools/serve/static_server.h"
+
+namespace sprout::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RawResponse {
+  int status = 0;
+  std::map<std::string, std::string> headers;  // lower-case names
+  std::string body;
+};
+
+// One request exactly as written (no client-side path clean-up), read to the close.
+RawResponse raw_request(int port, const std::string& method, const std::string& target,
+                        const std::string& extra_headers = "") {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  RawResponse out;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return out;
+  }
+  timeval tv{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::string req = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra_headers + "\r\n";
+  ::send(fd, req.data(), req.size(), 0);
+  std::string all;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    all.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  size_t head_end = all.find("\r\n\r\n");
+  if (head_end == std::string::npos) return out;
+  std::string head = all.substr(0, head_end);
+  out.body = all.substr(head_end + 4);
+  out.status = std::atoi(head.substr(head.find(' ') + 1, 3).c_str());
+  size_t pos = head.find("\r\n");
+  while (pos != std::string::npos) {
+    size_t next = head.find("\r\n", pos + 2);
+    std::string line = head.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
+    size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      std::string name = line.substr(0, colon);
+      for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::string value = line.substr(colon + 1);
+      while (!value.empty() && value.front() == ' ') value.erase(value.begin());
+      out.headers[name] = value;
+    }
+    pos = next;
+  }
+  return out;
+}
+
+class StaticServerTest : public ::testing::Test {
+ protected:
+  StaticServerTest() {
+    tree_ = outer_ / "tree";
+    fs::create_directories(tree_ + "/android/test/1");
+    std::ofstream(tree_ + "/android/test/1/app.txt") << "0123456789";
+    std::ofstream(outer_ / "secret.txt") << "top secret";
+    fs::create_symlink(outer_ / "secret.txt", tree_ + "/android/link.txt");
+    server_ = std::make_unique<tools::StaticServer>(tree_);
+    server_->set_log([this](const std::string& line) {
+      std::lock_guard lock(mutex_);
+      lines_.push_back(line);
+    });
+    std::string error;
+    EXPECT_TRUE(server_->bind("127.0.0.1", 0, &error)) << error;
+    server_->start();
+  }
+  std::vector<std::string> lines() {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  TempDir outer_;
+  std::string tree_;
+  std::unique_ptr<tools::StaticServer> server_;
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// Catches wrong lengths, ranges or status codes for files inside the tree.
+TEST_F(StaticServerTest, ServesFilesWithLengthsAndRanges) {
+  int port = server_->port();
+  auto whole = raw_request(port, "GET", "/android/test/1/app.txt?ran=2024");
+  EXPECT_EQ(whole.status, 200);
+  EXPECT_EQ(whole.body, "0123456789");
+  EXPECT_EQ(whole.headers["content-length"], "10");
+
+  auto range = raw_request(port, "GET", "/android/test/1/app.txt", "Range: bytes=2-5\r\n");
+  EXPECT_EQ(range.status, 206);
+  EXPECT_EQ(range.body, "2345");
+  EXPECT_EQ(range.headers["content-length"], "4");
+  EXPECT_EQ(range.headers["content-range"], "bytes 2-5/10");
+
+  auto tail = raw_request(port, "GET", "/android/test/1/app.txt", "Range: bytes=-3\r\n");
+  EXPECT_EQ(tail.status, 206);
+  EXPECT_EQ(tail.body, "789");
+
+  auto head = raw_request(port, "HEAD", "/android/test/1/app.txt");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.headers["content-length"], "10");
+  EXPECT_TRUE(head.body.empty());
+
+  // A storage-bucket style path: "/" written as "%2F".
+  auto encoded = raw_request(port, "GET", "/android%2Ftest%2F1%2Fapp.txt");
+  EXPECT_EQ(encoded.status, 200);
+  EXPECT_EQ(encoded.body, "0123456789");
+
+  EXPECT_EQ(raw_request(port, "GET", "/android/test/1/missing.txt").status, 404);
+  EXPECT_EQ(raw_request(port, "GET", "/android/test/1/").status, 404);
+  EXPECT_EQ(raw_request(port, "POST", "/android/test/1/app.txt").status, 405);
+}
+
+// Catches any request target that reads a byte outside the served folder.
+TEST_F(StaticServerTest, NeverServesOutsideItsFolder) {
+  int port = server_->port();
+  for (const char* target : {"/../secret.txt", "/android/../../secret.txt", "/%2e%2e/secret.txt",
+                             "/android/%2e%2e/%2e%2e/secret.txt", "/..%2fsecret.txt", "/android/link.txt",
+                             "//etc/passwd", "/%2fetc%2fpasswd", "/..\\secret.txt", "/%5c..%5csecret.txt",
+                             "/android/test/1/app.txt%00.png", "/.", "/", "/./../secret.txt"}) {
+    SCOPED_TRACE(target);
+    auto r = raw_request(port, "GET", target);
+    EXPECT_NE(r.status, 200);
+    EXPECT_EQ(r.body.find("top secret"), std::string::npos);
+  }
+  EXPECT_EQ(server_->resolve("/../secret.txt"), "");
+  EXPECT_EQ(server_->resolve("/android/link.txt"), "");
+  EXPECT_NE(server_->resolve("/android/test/1/app.txt"), "");
+}
+
+// Catches requests that leave no log line, or lines without status and size.
+TEST_F(StaticServerTest, LogsOneLinePerRequest) {
+  raw_request(server_->port(), "GET", "/android/test/1/app.txt");
+  raw_request(server_->port(), "GET", "/nope");
+  auto l = lines();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_NE(l[0].find("GET /android/test/1/app.txt 200 10 "), std::string::npos) << l[0];
+  EXPECT_NE(l[1].find("GET /nope 404 "), std::string::npos) << l[1];
+}
+
+// The content flows against this server: catches a dev server that the updater can't use.
+class ServeFlowTest : public ContentUpdateTest {
+ protected:
+  ServeFlowTest() {
+    tree_ = std::make_unique<TempDir>();
+    server_ = std::make_unique<tools::StaticServer>(tree_->str());
+    server_->set_log({});
+    server_->bind("127.0.0.1", 0);
+    server_->start();
+    set_server_urls({server_->url()});
+  }
+  void publish(const ServedApp& app, int version) {
+    publish_app([this](const std::string& path, const std::string& bytes) { write_tree_file(tree_->str(), path, bytes); },
+                root(version), app, /*queries=*/false);
+  }
+  std::unique_ptr<TempDir> tree_;
+  std::unique_ptr<tools::StaticServer> server_;
+};
+
+TEST_F(ServeFlowTest, UpdateAndPackages) {
+  std::map<std::string, std::string> v2{{"mainapp/a.bundle", "a2"}, {"mainapp/b.bundle", std::string(100000, 'b')}};
+  install(ServedApp{"mainapp", {{"mainapp/a.bundle", "a1"}}});
+  publish(ServedApp{"mainapp", v2}, 4);
+  AppConst::SetConfig(R"({"wrapVersion": 4})");
+  updater().UpdateGame("mainapp", 4);
+  ASSERT_TRUE(wait_done());
+  EXPECT_EQ(reports_, (std::vector<std::string>{"complete:mainapp"}));
+  EXPECT_EQ(read("mainapp/b.bundle"), v2["mainapp/b.bundle"]);
+
+  std::map<std::string, std::string> sub{{"sub/main.lua", "print(2)"}, {"sub/x.bundle", std::string(400000, 'x')}};
+  publish(ServedApp{"sub", sub}, 4);
+  reports_.clear();
+  updater().DownloadSonApp("sub", 4);
+  ASSERT_TRUE(wait_done());
+  EXPECT_EQ(reports_, (std::vector<std::string>{"complete:sub"}));
+  EXPECT_EQ(read("sub/x.bundle"), sub["sub/x.bundle"]);
+}
+
+}  // namespace
+}  // namespace sprout::test

@@ -1,0 +1,80 @@
+// Content packages as the installer needs them: a folder entry for every folder, before the
+// entries inside it, and the same bytes for the same content.
+#include <gtest/gtest.h>
+
+#include "engine/io/zip_extract.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/tools/pack_test_support.h"
+#include "tools/pack/zip_package_writer.h"
+
+namespace sprout::tools {
+namespace {
+
+// Catches a missing folder entry (the installer then cannot write the files inside it), a
+// folder entry placed after its contents, and a lost empty folder.
+TEST(ZipPackageWriter, EveryFolderComesBeforeItsContents) {
+  test::TempDir dir;
+  test::write_file(dir / "a.txt", "a");
+  test::write_file(dir / "b.txt", "b");
+  ZipPackageWriter zip;
+  // Added out of order, with a name ("app-x") that sorts between "app" and "app/".
+  zip.add_file("app/deep/er/b.txt", dir / "b.txt");
+  zip.add_file("app-x/a.txt", dir / "a.txt");
+  zip.add_file("app/a.txt", dir / "a.txt");
+  zip.add_folder("appraw");
+  std::string error;
+  ASSERT_TRUE(zip.write(dir / "p.zip", &error)) << error;
+
+  std::vector<std::string> expected = {"app-x/", "app-x/a.txt", "app/", "app/a.txt", "app/deep/",
+                                       "app/deep/er/", "app/deep/er/b.txt", "appraw/"};
+  EXPECT_EQ(test::zip_entry_names(dir / "p.zip"), expected);
+
+  // The engine's extraction, which the installer uses, accepts it and recreates the layout.
+  auto result = engine::extract_zip_file(dir / "p.zip", dir / "out");
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(test::read_file_text(dir / "out/app/deep/er/b.txt"), "b");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "out/appraw"));
+}
+
+// Catches time stamps or ordering that vary between runs: an unchanged package would get a
+// new MD5 and be downloaded again.
+TEST(ZipPackageWriter, SameContentGivesSameBytes) {
+  test::TempDir dir;
+  test::write_file(dir / "x.txt", std::string(5000, 'x'));
+  test::write_file(dir / "y.png", "not really a png");
+  std::string digests[2];
+  for (int i = 0; i < 2; ++i) {
+    ZipPackageWriter zip;
+    if (i == 0) {
+      zip.add_file("f/x.txt", dir / "x.txt");
+      zip.add_file("f/y.png", dir / "y.png");
+    } else {
+      zip.add_file("f/y.png", dir / "y.png");
+      zip.add_file("f/x.txt", dir / "x.txt");
+    }
+    std::string path = dir / ("p" + std::to_string(i) + ".zip");
+    std::string error;
+    ASSERT_TRUE(zip.write(path, &error)) << error;
+    digests[i] = test::md5_of_file(path);
+  }
+  EXPECT_EQ(digests[0], digests[1]);
+}
+
+// Catches an empty package silently not being written (libzip removes empty archives) and a
+// file added twice under one name.
+TEST(ZipPackageWriter, RefusesEmptyAndDuplicatePackages) {
+  test::TempDir dir;
+  test::write_file(dir / "a.txt", "a");
+  std::string error;
+  EXPECT_FALSE(ZipPackageWriter().write(dir / "empty.zip", &error));
+  EXPECT_NE(error.find("at least one entry"), std::string::npos) << error;
+
+  ZipPackageWriter twice;
+  twice.add_file("a/a.txt", dir / "a.txt");
+  twice.add_file("a/a.txt", dir / "a.txt");
+  EXPECT_FALSE(twice.write(dir / "twice.zip", &error));
+  EXPECT_NE(error.find("added twice"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace sprout::tools
