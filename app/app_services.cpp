@@ -1,0 +1,35 @@
+// Default services of the app shell.
+#include "app/app_services.h"
+
+#include <random>
+
+#include "audio/audio_manager.h"
+
+namespace sprout {
+namespace {
+
+int random_track() {
+  static std::mt19937 rng{std::random_device{}()};
+  return std::uniform_int_distribution<int>(1, 3)(rng);
+}
+
+AppServices defaults() {
+  AppServices s;
+  s.pick_music = random_track;
+  s.play_background_music = [](std::shared_ptr<engine::AudioClip> clip) {
+    if (clip) AudioManager::Instance()->PlayBgMusic(clip, true);
+  };
+  s.screen_ad_showing = [] { return false; };
+  return s;
+}
+
+}  // namespace
+
+AppServices& app_services() {
+  static AppServices services = defaults();
+  return services;
+}
+
+void reset_app_services() { app_services() = defaults(); }
+
+}  // namespace sprout

@@ -1,0 +1,38 @@
+// GlobalManager for scripts: its settings and its two events.
+#include "app/global_manager.h"
+#include "lua/binding/lua_binder.h"
+#include "lua/binding/lua_event.h"
+#include "lua/binding/lua_thunk.h"
+
+using sprout::GlobalManager;
+namespace lua = sprout::lua;
+
+namespace {
+
+int w_instance(lua_State* L) {
+  lua::push_object(L, GlobalManager::Instance());
+  return 1;
+}
+
+int w_is_inited(lua_State* L) {
+  lua_pushboolean(L, GlobalManager::IsInited() ? 1 : 0);
+  return 1;
+}
+
+}  // namespace
+
+SPROUT_LUA_BINDER(GlobalManager) {
+  auto c = b.cls<GlobalManager, sprout::engine::Component>("GlobalManager");
+  c.static_method("Instance", w_instance)
+      .static_method("IsInited", w_is_inited)
+      .property("frameRate", lua::field_get<&GlobalManager::frameRate>, lua::field_set<&GlobalManager::frameRate>)
+      .property("multiTouchEnabled", lua::field_get<&GlobalManager::multiTouchEnabled>,
+                lua::field_set<&GlobalManager::multiTouchEnabled>)
+      .property("resumeShowAd", lua::field_get<&GlobalManager::resumeShowAd>,
+                lua::field_set<&GlobalManager::resumeShowAd>)
+      .event("onAppResume", lua::event_get<&GlobalManager::onAppResume>, lua::event_set<&GlobalManager::onAppResume>)
+      .event("onInterstitialWillShow", lua::event_get<&GlobalManager::onInterstitialWillShow>,
+             lua::event_set<&GlobalManager::onInterstitialWillShow>)
+      .method("OnApplicationWillEnterForeground", lua::thunk<&GlobalManager::OnApplicationWillEnterForeground>);
+  lua::set_component_factory<GlobalManager>(c);
+}

@@ -1,0 +1,91 @@
+// Reads build.json into the launch settings and the content settings.
+#include "app/build_settings.h"
+
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/launch_settings.h"
+#include "content/update/content_settings.h"
+
+namespace sprout {
+namespace {
+
+using nlohmann::json;
+
+bool g_keep_servers = false;
+
+bool read_urls(const json& doc, const char* key, std::vector<std::string>* out, std::string* error) {
+  auto it = doc.find(key);
+  if (it == doc.end() || it->is_null()) return true;
+  if (!it->is_array()) {
+    *error = std::string("build.json: ") + key + " must be a list of URLs";
+    return false;
+  }
+  std::vector<std::string> urls;
+  for (const auto& u : *it) {
+    if (!u.is_string()) {
+      *error = std::string("build.json: ") + key + " must be a list of URLs";
+      return false;
+    }
+    std::string url = u.get<std::string>();
+    if (url.empty()) continue;
+    if (url.back() != '/') url += '/';
+    urls.push_back(std::move(url));
+  }
+  *out = std::move(urls);
+  return true;
+}
+
+bool read_page(const json& doc, const char* key, std::string* ios, std::string* other, std::string* error) {
+  auto it = doc.find(key);
+  if (it == doc.end() || it->is_null()) return true;
+  if (it->is_string()) {  // one address for every platform
+    if (!it->get<std::string>().empty()) *ios = *other = it->get<std::string>();
+    return true;
+  }
+  if (!it->is_object()) {
+    *error = std::string("build.json: ") + key + " must be an address or an object with \"ios\" and \"other\"";
+    return false;
+  }
+  for (auto [name, field] : {std::pair{"ios", ios}, std::pair{"other", other}}) {
+    auto v = it->find(name);
+    if (v == it->end() || v->is_null()) continue;
+    if (!v->is_string()) {
+      *error = std::string("build.json: ") + key + "." + name + " must be a string";
+      return false;
+    }
+    if (!v->get<std::string>().empty()) *field = v->get<std::string>();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool apply_build_settings(std::string_view json_text, std::string* error) {
+  std::string why;
+  json doc = json::parse(json_text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    if (error) *error = "build.json: not a JSON object";
+    return false;
+  }
+  LaunchSettings pages = launch_settings();
+  std::vector<std::string> servers, china;
+  bool ok = read_urls(doc, "servers", &servers, &why) && read_urls(doc, "chinaServers", &china, &why) &&
+            read_page(doc, "termsUrl", &pages.termsOfUseUrlIos, &pages.termsOfUseUrl, &why) &&
+            read_page(doc, "privacyUrl", &pages.privacyUrlIos, &pages.privacyUrl, &why);
+  if (!ok) {
+    if (error) *error = why;
+    return false;
+  }
+  launch_settings() = std::move(pages);
+  if (!g_keep_servers) {
+    if (!servers.empty()) content_settings().server_urls = std::move(servers);
+    if (!china.empty()) content_settings().china_server_urls = std::move(china);
+  }
+  return true;
+}
+
+void keep_server_urls(bool keep) { g_keep_servers = keep; }
+
+}  // namespace sprout
