@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/core/log.h"
 #include "tools/pack/pack_command_runner.h"
 
 namespace sprout::cli {
@@ -23,13 +24,18 @@ CLI::App* add_pack_command(CLI::App& app, PackCommandOptions& o) {
 }
 
 int pack_command(const PackCommandOptions& o) {
+  // The runtime code the packer reuses (the scrambler) logs its steps; on the terminal they
+  // would only tear the progress bar.
+  engine::Log::set_min_kind(engine::LogKind::Warning);
   tools::PackOptions options;
   options.source_dir = o.source;
   options.out_dir = o.out;
   options.force = o.force;
   if (o.scramble_key >= 0) options.scramble_key = static_cast<uint8_t>(o.scramble_key);
   options.threads = static_cast<size_t>(o.threads);
-  tools::ProgressMode mode = o.quiet ? tools::ProgressMode::Quiet : o.plain ? tools::ProgressMode::Lines : tools::ProgressMode::Auto;
+  tools::ProgressMode mode = o.quiet   ? tools::ProgressMode::Quiet
+                             : o.plain ? tools::ProgressMode::Lines
+                                       : tools::ProgressMode::Auto;
   return tools::run_pack_command(options, mode, stdout, stderr);
 }
 

@@ -1,8 +1,11 @@
 # sprout_library(NAME DIR [EXCLUDE sub ...] DEPS dep ...): one static library per source folder.
 # Sources are found by glob so that new files need no edit here; the dependency list stays
 # explicit. Subfolders that are libraries of their own are listed under EXCLUDE.
-# -Wrestrict is off: GCC 12 reports false overlaps inside std::string at -O3 (its bug 105329).
-set(SPROUT_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-restrict)
+# Two GCC 12 warnings are off because they fire inside the standard library, not our code:
+# -Wrestrict on std::string at -O3 (its bug 105329) and -Wmaybe-uninitialized in std::regex and
+# std::function once optimised with the sanitizers.
+set(SPROUT_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-restrict
+    -Wno-maybe-uninitialized)
 
 function(sprout_library name dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})

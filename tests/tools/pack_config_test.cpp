@@ -1,8 +1,8 @@
 // pack.json parsing: the values derived for config.json, and the mistakes that must stop a
 // pack with a message naming the key.
-#include <gtest/gtest.h>
-
 #include "tools/pack/pack_config.h"
+
+#include <gtest/gtest.h>
 
 namespace sprout::tools {
 namespace {
@@ -67,7 +67,8 @@ TEST(PackConfig, RejectsMistakesNamingTheKey) {
       {R"({"apps": {"mainapp": {"versions": [{"version": 1, "pakage": true}]}}})", "versions[0].pakage: unknown key"},
       {R"({"apps": {"mainapp": {"versions": [{"version": -1}]}}})", "version: must be from 0"},
       {R"({"apps": {"mainapp": {"versions": [{"version": 1}, {"version": 1}]}}})", "listed twice"},
-      {R"({"apps": {"mainapp": {"versions": [{"version": 1}, {"version": 2}]}}})", "needs a version marked \"package\""},
+      {R"({"apps": {"mainapp": {"versions": [{"version": 1}, {"version": 2}]}}})",
+       "needs a version marked \"package\""},
       {R"({"apps": {"mainapp": {"versions": [{"version": 1, "source": "../elsewhere"}]}}})", "source: '../elsewhere'"},
       {R"({"apps": {"mainapp": {"luaFolder": "scripts", "versions": [{"version": 1}]}}})", "must be in \"lua\""},
       {R"({"apps": {)" + main + R"(, "zoo": {"rawFolder": "mainappraw", "versions": [{"version": 1}]}}})",

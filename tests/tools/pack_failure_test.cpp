@@ -54,14 +54,19 @@ TEST_F(PackFailureTest, ContentErrorsFailWithTheirCauseAndKeepThePreviousOutput)
       {"no pack.json", [](PackFailureTest& t) { fs::remove(t.src() + "/pack.json"); }, "pack.json: not found"},
       {"pack.json not JSON", [](PackFailureTest& t) { test::write_file(t.src() + "/pack.json", "{\"apps\": "); },
        "not valid JSON"},
-      {"misspelt key", [](PackFailureTest& t) { t.edit_pack_json("\"version\": 1, \"package\"", "\"version\": 1, \"packaged\""); },
+      {"misspelt key",
+       [](PackFailureTest& t) { t.edit_pack_json("\"version\": 1, \"package\"", "\"version\": 1, \"packaged\""); },
        "versions[0].packaged: unknown key"},
-      {"missing source folder", [](PackFailureTest& t) { t.edit_pack_json("\"overlay\": \"mainapp_v2\"", "\"overlay\": \"mainapp_v3\""); },
+      {"missing source folder",
+       [](PackFailureTest& t) { t.edit_pack_json("\"overlay\": \"mainapp_v2\"", "\"overlay\": \"mainapp_v3\""); },
        "mainapp_v3: folder not found"},
-      {"removal matching nothing", [](PackFailureTest& t) { t.edit_pack_json("raw/data/old.txt", "raw/data/olde.txt"); },
+      {"removal matching nothing",
+       [](PackFailureTest& t) { t.edit_pack_json("raw/data/old.txt", "raw/data/olde.txt"); },
        "mainapp 2: remove: 'raw/data/olde.txt' matches no file"},
       {"Lua syntax error",
-       [](PackFailureTest& t) { test::write_file(t.src() + "/mainapp/lua/Comm/Main.lua", "function Main(\n  x = \nend\n"); },
+       [](PackFailureTest& t) {
+         test::write_file(t.src() + "/mainapp/lua/Comm/Main.lua", "function Main(\n  x = \nend\n");
+       },
        "mainapp/lua/Comm/Main.lua:2:"},
       {"hub script the host never loads",
        [](PackFailureTest& t) { test::write_file(t.src() + "/mainapp/lua/Games/Quiz.lua", "return {}\n"); },
@@ -76,10 +81,14 @@ TEST_F(PackFailureTest, ContentErrorsFailWithTheirCauseAndKeepThePreviousOutput)
        [](PackFailureTest& t) { test::write_file(t.src() + "/mainapp/bundles/mainapp_comm/boom.ogg", "OggS but no"); },
        "mainapp/bundles/mainapp_comm/boom.ogg: not a readable WAV or OGG sound"},
       {"bad prefab",
-       [](PackFailureTest& t) { test::write_file(t.src() + "/puzzle/bundles/puzzle_board/Board.json", "{\"format\": 1}"); },
+       [](PackFailureTest& t) {
+         test::write_file(t.src() + "/puzzle/bundles/puzzle_board/Board.json", "{\"format\": 1}");
+       },
        "puzzle/bundles/puzzle_board/Board.json: prefab 'Board'"},
       {"one asset name twice",
-       [](PackFailureTest& t) { test::write_file(t.src() + "/mainapp/bundles/mainapp_comm/sub/HERO.jpg", test::png_bytes(2, 2, 1)); },
+       [](PackFailureTest& t) {
+         test::write_file(t.src() + "/mainapp/bundles/mainapp_comm/sub/HERO.jpg", test::png_bytes(2, 2, 1));
+       },
        "both give the texture asset 'HERO'"},
       {"sprite outside its sheet",
        [](PackFailureTest& t) {
@@ -89,7 +98,8 @@ TEST_F(PackFailureTest, ContentErrorsFailWithTheirCauseAndKeepThePreviousOutput)
        "sprite 'Far' lies outside the 8x4 picture"},
       {"unknown dependency",
        [](PackFailureTest& t) {
-         test::write_file(t.src() + "/puzzle/bundles/puzzle_board/_bundle.json", R"({"dependencies": ["puzzle_sounds"]})");
+         test::write_file(t.src() + "/puzzle/bundles/puzzle_board/_bundle.json",
+                          R"({"dependencies": ["puzzle_sounds"]})");
        },
        "dependency 'puzzle_sounds' is no bundle of puzzle"},
       {"stray folder in an app source", [](PackFailureTest& t) { fs::create_directories(t.src() + "/paint/Lua"); },
@@ -176,7 +186,8 @@ TEST_F(PackFailureTest, WarningsReportWhatTheOutputSurvives) {
   PackResult r = test::pack_quietly(src(), out());
   ASSERT_EQ(r.status, PackStatus::Ok) << r.error;
   auto has = [&](const std::string& text) {
-    return std::any_of(r.warnings.begin(), r.warnings.end(), [&](const std::string& w) { return w.find(text) != std::string::npos; });
+    return std::any_of(r.warnings.begin(), r.warnings.end(),
+                       [&](const std::string& w) { return w.find(text) != std::string::npos; });
   };
   EXPECT_TRUE(has("mainapp/lua/Comm/notes.md: not a .lua file"));
   EXPECT_TRUE(has("SRC/old_stuff: no version of pack.json reads this folder"));
@@ -202,7 +213,8 @@ TEST_F(PackFailureTest, RepackingReplacesTheOutputWithIdenticalBytes) {
 
   ASSERT_EQ(test::pack_quietly(src(), out()).status, PackStatus::Ok);
   std::map<std::string, std::string> second;
-  for (const auto& rel : test::files_below(out() + "/server")) second[rel] = test::md5_of_file(out() + "/server/" + rel);
+  for (const auto& rel : test::files_below(out() + "/server"))
+    second[rel] = test::md5_of_file(out() + "/server/" + rel);
   EXPECT_EQ(first, second);
   EXPECT_EQ(beside_out(), (std::vector<std::string>{"out", "src"}));
 }

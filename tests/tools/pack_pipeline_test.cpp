@@ -82,8 +82,8 @@ std::string served_path(const std::string& url, const std::string& base) {
 // Catches a package assets folder with a missing or extra file, a sub-app packaged although
 // no list names it, or config.json values that differ from what pack.json says.
 TEST_F(PackPipelineTest, AssetsFolderHoldsExactlyThePackagedApps) {
-  std::vector<std::string> expected = {"build.json",     "config.json",  "lua.zip",     "mainapp.txt", "mainapp.zip",
-                                       "mainappraw.zip", "puzzle.txt", "puzzle.zip", "puzzlelua.zip", "puzzleraw.zip"};
+  std::vector<std::string> expected = {"build.json",     "config.json", "lua.zip",    "mainapp.txt",   "mainapp.zip",
+                                       "mainappraw.zip", "puzzle.txt",  "puzzle.zip", "puzzlelua.zip", "puzzleraw.zip"};
   EXPECT_EQ(test::files_below(out() + "/assets"), expected);
 
   ConfigParseResult config = parse_config(read_file_text(assets("config.json")));
@@ -209,14 +209,15 @@ TEST_F(PackPipelineTest, VersionTwoIsVersionOneWithTheOverlay) {
   auto map_of = [](const std::string& path) { return file_list_map(parse_file_list(read_file_text(path))); };
   auto v1 = map_of(server("android/test/1/mainapp.txt"));
   auto v2 = map_of(server("android/test/2/mainapp.txt"));
-  EXPECT_NE(v1.at("lua/lua_comm.bundle"), v2.at("lua/lua_comm.bundle"));          // Main.lua replaced
-  EXPECT_NE(v1.at("mainappraw/levels.csv"), v2.at("mainappraw/levels.csv"));      // levels.csv replaced
-  EXPECT_EQ(v1.at("lua/lua.bundle"), v2.at("lua/lua.bundle"));                    // Tool.lua unchanged
+  EXPECT_NE(v1.at("lua/lua_comm.bundle"), v2.at("lua/lua_comm.bundle"));      // Main.lua replaced
+  EXPECT_NE(v1.at("mainappraw/levels.csv"), v2.at("mainappraw/levels.csv"));  // levels.csv replaced
+  EXPECT_EQ(v1.at("lua/lua.bundle"), v2.at("lua/lua.bundle"));                // Tool.lua unchanged
   EXPECT_EQ(v1.at("mainapp/mainapp_comm.bundle"), v2.at("mainapp/mainapp_comm.bundle"));
   EXPECT_EQ(v1.count("mainappraw/data/old.txt"), 1u);
   EXPECT_EQ(v2.count("mainappraw/data/old.txt"), 0u);  // removed in version 2
   EXPECT_EQ(read_file_text(server("android/test/2/mainappraw/levels.csv")), "level,stars\n1,3\n2,2\n3,1\n");
-  EXPECT_EQ(read_file_text(server("android/test/2/mainapp.zip.txt")), read_file_text(server("android/test/1/mainapp.zip.txt")));
+  EXPECT_EQ(read_file_text(server("android/test/2/mainapp.zip.txt")),
+            read_file_text(server("android/test/1/mainapp.zip.txt")));
 }
 
 // Catches Lua modules stored under names the Lua host's loader does not look up, a hub
@@ -234,7 +235,8 @@ TEST_F(PackPipelineTest, LuaBundlesHoldModulesWhereTheLoaderLooks) {
   };
   for (const auto& m : modules) {
     auto [key, asset] = LuaLoader::ZipKeyAndAsset(m.module);
-    std::string path = server("android/test/" + std::string(m.app_root == "lua/" ? "1/" : "2/") + m.app_root + key + ".bundle");
+    std::string path =
+        server("android/test/" + std::string(m.app_root == "lua/" ? "1/" : "2/") + m.app_root + key + ".bundle");
     std::string error;
     auto bundle = engine::AssetBundle::load_from_file(path, &error);
     ASSERT_TRUE(bundle) << path << ": " << error;

@@ -1,13 +1,12 @@
 #include "tests/tools/pack_test_support.h"
 
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "engine/io/zip_reader.h"
 #include "engine/render/image.h"

@@ -1,11 +1,12 @@
 // Content packages as the installer needs them: a folder entry for every folder, before the
 // entries inside it, and the same bytes for the same content.
+#include "tools/pack/zip_package_writer.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/io/zip_extract.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/tools/pack_test_support.h"
-#include "tools/pack/zip_package_writer.h"
 
 namespace sprout::tools {
 namespace {
@@ -25,7 +26,7 @@ TEST(ZipPackageWriter, EveryFolderComesBeforeItsContents) {
   std::string error;
   ASSERT_TRUE(zip.write(dir / "p.zip", &error)) << error;
 
-  std::vector<std::string> expected = {"app-x/", "app-x/a.txt", "app/", "app/a.txt", "app/deep/",
+  std::vector<std::string> expected = {"app-x/",       "app-x/a.txt",       "app/",   "app/a.txt", "app/deep/",
                                        "app/deep/er/", "app/deep/er/b.txt", "appraw/"};
   EXPECT_EQ(test::zip_entry_names(dir / "p.zip"), expected);
 

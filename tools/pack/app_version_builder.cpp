@@ -81,7 +81,8 @@ std::string AppVersionBuilder::package_entry_check(const std::string& rel) const
     size_t slash = inner.find('/', start);
     std::string segment = inner.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     if (!is_url_safe_name(segment)) {
-      throw PackError(tree_.files().at(rel).shown + ": raw file and folder names may only use letters, digits and ._-+~@ "
+      throw PackError(tree_.files().at(rel).shown +
+                      ": raw file and folder names may only use letters, digits and ._-+~@ "
                       "(they are used unchanged in server URLs and file lists)");
     }
     if (slash == std::string::npos) break;
@@ -172,7 +173,8 @@ BuiltVersion AppVersionBuilder::build(size_t threads, PackProgress& progress, Pa
     pkg.path = package_dir + "/" + pkg.server_name;
     pkg.entries = zip.entry_names();
     std::string error;
-    if (!zip.write(pkg.path, &error)) throw PackError(label_ + ": cannot write the package " + pkg.server_name + ": " + error);
+    if (!zip.write(pkg.path, &error))
+      throw PackError(label_ + ": cannot write the package " + pkg.server_name + ": " + error);
     pkg.md5 = md5_of(pkg.path, label_ + ": " + pkg.server_name);
     std::error_code ec;
     uintmax_t size = fs::file_size(pkg.path, ec);

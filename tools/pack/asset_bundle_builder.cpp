@@ -161,7 +161,8 @@ void AssetBundleBuilder::plan(const std::vector<const SourceFile*>& files, const
           PictureSettings s = b->settings.for_picture(a.name);
           claim(AssetKind::Texture, a.name, where);
           if (s.sprite.value_or(true)) claim(AssetKind::Sprite, a.name, where);
-          for (const auto& [sprite, ignored] : s.sprites) claim(AssetKind::Sprite, sprite, where + " (sprite '" + sprite + "')");
+          for (const auto& [sprite, ignored] : s.sprites)
+            claim(AssetKind::Sprite, sprite, where + " (sprite '" + sprite + "')");
           break;
         }
         case SourceKind::Audio:
@@ -184,7 +185,8 @@ void AssetBundleBuilder::plan(const std::vector<const SourceFile*>& files, const
     if (!configured.empty()) {
       for (const auto& [name, s] : b->settings.assets) {
         if (configured.count(engine::fold_asset_name(name))) {
-          throw PackError(b->label + "/" + BundleSettings::kFileName + ": assets." + name + " names no picture of the bundle");
+          throw PackError(b->label + "/" + BundleSettings::kFileName + ": assets." + name +
+                          " names no picture of the bundle");
         }
       }
     }
@@ -202,9 +204,11 @@ void AssetBundleBuilder::plan(const std::vector<const SourceFile*>& files, const
       if (dep.size() < 7 || dep.compare(dep.size() - 7, 7, kExtension) != 0) dep += kExtension;
       bool known = std::any_of(bundles_.begin(), bundles_.end(), [&](const auto& o) { return o->file_name == dep; });
       if (!known && !(dep == kCommonBundle && !is_main_)) {
-        throw PackError(b->label + "/" + BundleSettings::kFileName + ": dependency '" + d + "' is no bundle of " + app_);
+        throw PackError(b->label + "/" + BundleSettings::kFileName + ": dependency '" + d + "' is no bundle of " +
+                        app_);
       }
-      if (dep == b->file_name) throw PackError(b->label + "/" + BundleSettings::kFileName + ": a bundle cannot depend on itself");
+      if (dep == b->file_name)
+        throw PackError(b->label + "/" + BundleSettings::kFileName + ": a bundle cannot depend on itself");
       add(dep);
     }
     std::set<std::string> reported;
@@ -244,7 +248,8 @@ void AssetBundleBuilder::write_bundle(const Bundle& b, const std::string& tree_d
       case SourceKind::Picture: {
         engine::Image image;
         std::string why;
-        if (!engine::decode_image(*bytes, image, &why)) throw PackError(where + ": not a readable PNG or JPEG picture: " + why);
+        if (!engine::decode_image(*bytes, image, &why))
+          throw PackError(where + ": not a readable PNG or JPEG picture: " + why);
         auto w = static_cast<float>(image.width());
         auto h = static_cast<float>(image.height());
         auto inside = [&](const engine::Rect& r) { return r.x >= 0 && r.y >= 0 && r.x_max() <= w && r.y_max() <= h; };
@@ -259,21 +264,26 @@ void AssetBundleBuilder::write_bundle(const Bundle& b, const std::string& tree_d
         if (sprite) {
           engine::SpriteImport si;
           si.rect = s.rect.value_or(engine::Rect{0, 0, w, h});
-          if (!inside(si.rect)) throw PackError(where + ": its sprite rect lies outside the " + std::to_string(image.width()) + "x" + std::to_string(image.height()) + " picture");
+          if (!inside(si.rect))
+            throw PackError(where + ": its sprite rect lies outside the " + std::to_string(image.width()) + "x" +
+                            std::to_string(image.height()) + " picture");
           si.pivot = s.pivot.value_or(glm::vec2{0.5f, 0.5f});
           si.pixels_per_unit = s.pixels_per_unit.value_or(100.0f);
           si.border = s.border.value_or(glm::vec4{0.0f});
           writer.add_sprite(a.name, a.name, si);
         }
         for (const auto& [name, si] : s.sprites) {
-          if (!inside(si.rect)) throw PackError(where + ": sprite '" + name + "' lies outside the " + std::to_string(image.width()) + "x" + std::to_string(image.height()) + " picture");
+          if (!inside(si.rect))
+            throw PackError(where + ": sprite '" + name + "' lies outside the " + std::to_string(image.width()) + "x" +
+                            std::to_string(image.height()) + " picture");
           writer.add_sprite(name, a.name, si);
         }
         break;
       }
       case SourceKind::Audio: {
         std::string why;
-        if (!engine::AudioClip::decode(*bytes, a.name, &why)) throw PackError(where + ": not a readable WAV or OGG sound: " + why);
+        if (!engine::AudioClip::decode(*bytes, a.name, &why))
+          throw PackError(where + ": not a readable WAV or OGG sound: " + why);
         writer.add_audio_clip(a.name, std::move(*bytes));
         break;
       }

@@ -16,7 +16,7 @@ bool AssetCatalog::holds(const std::string& bundle, std::string_view asset,
 }
 
 std::vector<std::string> AssetCatalog::bundles_holding(std::string_view asset,
-                                                        std::optional<engine::AssetKind> kind) const {
+                                                       std::optional<engine::AssetKind> kind) const {
   std::vector<std::string> out;
   for (const auto& [bundle, assets] : bundles_) {
     if (holds(bundle, asset, kind)) out.push_back(bundle);

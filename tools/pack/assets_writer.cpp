@@ -45,7 +45,9 @@ void write_app(const std::string& dir, const BuiltVersion& v) {
 // Restores the process's scramble key when the scrambling is done.
 class ScopedEncodeKey {
  public:
-  explicit ScopedEncodeKey(uint8_t key) : saved_(Zel::Obfuscator::encode_key()) { Zel::Obfuscator::set_encode_key(key); }
+  explicit ScopedEncodeKey(uint8_t key) : saved_(Zel::Obfuscator::encode_key()) {
+    Zel::Obfuscator::set_encode_key(key);
+  }
   ~ScopedEncodeKey() { Zel::Obfuscator::set_encode_key(saved_); }
   ScopedEncodeKey(const ScopedEncodeKey&) = delete;
   ScopedEncodeKey& operator=(const ScopedEncodeKey&) = delete;

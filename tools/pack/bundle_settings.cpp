@@ -115,7 +115,8 @@ struct Reader {
     if (v.contains("border")) s.border = border(v["border"], where + ".border");
     if (v.contains("rect")) {
       auto r = numbers(v["rect"], 4, where + ".rect");
-      if (r[2] <= 0 || r[3] <= 0 || r[0] < 0 || r[1] < 0) fail(where + ".rect", "needs x, y >= 0 and width, height > 0");
+      if (r[2] <= 0 || r[3] <= 0 || r[0] < 0 || r[1] < 0)
+        fail(where + ".rect", "needs x, y >= 0 and width, height > 0");
       s.rect = engine::Rect{r[0], r[1], r[2], r[3]};
     }
     if (v.contains("sprites")) {

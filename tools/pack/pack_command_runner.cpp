@@ -26,10 +26,12 @@ int run_pack_command(const PackOptions& options, ProgressMode mode, std::FILE* o
                               : mode == ProgressMode::Lines ? PackProgress::Style::Lines
                                                             : PackProgress::style_for(out);
   PackProgress progress(style, out);
-  PackResult result = run_pack(options, progress, [&](const std::string& w) { progress.message(err, "warning: " + w); });
+  PackResult result =
+      run_pack(options, progress, [&](const std::string& w) { progress.message(err, "warning: " + w); });
   if (result.status != PackStatus::Ok) {
     progress.message(err, "sprout pack: error: " + result.error);
-    if (result.status == PackStatus::Failed) progress.message(err, "sprout pack: nothing was written to " + options.out_dir);
+    if (result.status == PackStatus::Failed)
+      progress.message(err, "sprout pack: nothing was written to " + options.out_dir);
     return result.status == PackStatus::UsageError ? 2 : 1;
   }
   const PackSummary& s = result.summary;

@@ -45,8 +45,10 @@ std::optional<int32_t> get_int32(const json& obj, const char* key, const std::st
   const json* v = member(obj, key);
   if (!v) return std::nullopt;
   if (!v->is_number_integer()) fail(join(where, key), "must be an integer");
-  int64_t n = v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : v->get<int64_t>();
-  if (n < min || n > INT32_MAX) fail(join(where, key), "must be from " + std::to_string(min) + " to " + std::to_string(INT32_MAX));
+  int64_t n =
+      v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : v->get<int64_t>();
+  if (n < min || n > INT32_MAX)
+    fail(join(where, key), "must be from " + std::to_string(min) + " to " + std::to_string(INT32_MAX));
   return static_cast<int32_t>(n);
 }
 
@@ -69,7 +71,8 @@ std::vector<std::string> get_string_list(const json& obj, const char* key, const
   const json* v = member(obj, key);
   if (!v) return {};
   if (single_ok && v->is_string()) return {v->get<std::string>()};
-  if (!v->is_array()) fail(join(where, key), single_ok ? "must be a string or a list of strings" : "must be a list of strings");
+  if (!v->is_array())
+    fail(join(where, key), single_ok ? "must be a string or a list of strings" : "must be a list of strings");
   std::vector<std::string> out;
   for (size_t i = 0; i < v->size(); ++i) {
     if (!(*v)[i].is_string()) fail(join(where, key) + "[" + std::to_string(i) + "]", "must be a string");
@@ -110,8 +113,10 @@ PackVersion parse_version(const json& v, const std::string& where, const std::st
   out.version = *number;
   out.source = app_source;
   if (auto s = get_string(v, "source", where)) out.source = check_folder(*s, join(where, "source"));
-  for (auto& o : get_string_list(v, "overlay", where, true)) out.overlays.push_back(check_folder(o, join(where, "overlay")));
-  for (auto& r : get_string_list(v, "remove", where, false)) out.remove.push_back(check_folder(r, join(where, "remove")));
+  for (auto& o : get_string_list(v, "overlay", where, true))
+    out.overlays.push_back(check_folder(o, join(where, "overlay")));
+  for (auto& r : get_string_list(v, "remove", where, false))
+    out.remove.push_back(check_folder(r, join(where, "remove")));
   out.package = get_bool(v, "package", where).value_or(false);
   out.server = get_bool(v, "server", where).value_or(true);
   return out;
@@ -134,12 +139,14 @@ PackApp parse_app(const std::string& name, const json& a, std::vector<std::strin
   if (auto s = get_string(a, "source", where)) source = check_folder(*s, join(where, "source"));
   app.lua_folder = main ? "lua" : name + "/lua";
   if (auto s = get_string(a, "luaFolder", where)) app.lua_folder = check_data_folder(*s, join(where, "luaFolder"));
-  if (main && app.lua_folder != "lua") fail(join(where, "luaFolder"), "the hub's Lua bundles must be in \"lua\", where the Lua host reads them");
+  if (main && app.lua_folder != "lua")
+    fail(join(where, "luaFolder"), "the hub's Lua bundles must be in \"lua\", where the Lua host reads them");
   app.raw_folder = name + "raw";
   if (auto s = get_string(a, "rawFolder", where)) app.raw_folder = check_data_folder(*s, join(where, "rawFolder"));
 
   const json* versions = member(a, "versions");
-  if (!versions || !versions->is_array() || versions->empty()) fail(join(where, "versions"), "needs a non-empty list of versions");
+  if (!versions || !versions->is_array() || versions->empty())
+    fail(join(where, "versions"), "needs a non-empty list of versions");
   std::set<int32_t> seen;
   int packaged = 0;
   for (size_t i = 0; i < versions->size(); ++i) {
@@ -147,7 +154,8 @@ PackApp parse_app(const std::string& name, const json& a, std::vector<std::strin
     PackVersion v = parse_version((*versions)[i], vw, source);
     if (!seen.insert(v.version).second) fail(vw, "version " + std::to_string(v.version) + " is listed twice");
     if (v.package) ++packaged;
-    if (!v.package && !v.server && warnings) warnings->push_back(vw + ": neither packaged nor on the server; it is only checked");
+    if (!v.package && !v.server && warnings)
+      warnings->push_back(vw + ": neither packaged nor on the server; it is only checked");
     app.versions.push_back(std::move(v));
   }
   if (packaged > 1) fail(join(where, "versions"), "more than one version is marked \"package\"");
@@ -203,7 +211,8 @@ void parse(const json& doc, PackConfig& cfg, std::vector<std::string>* warnings)
   check_keys(doc, "", {"config", "apps", "packaged", "assets", "server", "build"});
 
   const json* apps = member(doc, "apps");
-  if (!apps || !apps->is_object() || apps->empty()) fail("apps", "needs an object with one entry per app, \"mainapp\" among them");
+  if (!apps || !apps->is_object() || apps->empty())
+    fail("apps", "needs an object with one entry per app, \"mainapp\" among them");
   const json* main = member(*apps, MAINAPP);
   if (!main) fail("apps", "has no \"mainapp\" entry (the hub itself)");
   cfg.apps.push_back(parse_app(MAINAPP, *main, warnings));
@@ -212,7 +221,8 @@ void parse(const json& doc, PackConfig& cfg, std::vector<std::string>* warnings)
     cfg.apps.push_back(parse_app(name, a, warnings));
   }
   const PackVersion* main_packaged = cfg.main_app().packaged_version();
-  if (!main_packaged) fail("apps.mainapp.versions", "the main app needs a version marked \"package\" (it ships with the hub)");
+  if (!main_packaged)
+    fail("apps.mainapp.versions", "the main app needs a version marked \"package\" (it ships with the hub)");
 
   // Folders of different apps must not meet: one app's package would overwrite or, on
   // deletion, remove another's files.
@@ -246,7 +256,8 @@ void parse(const json& doc, PackConfig& cfg, std::vector<std::string>* warnings)
   } else {
     for (const auto& app : cfg.apps) {
       if (app.is_main()) continue;
-      bool marked = std::any_of(app.versions.begin(), app.versions.end(), [](const PackVersion& v) { return v.package; });
+      bool marked =
+          std::any_of(app.versions.begin(), app.versions.end(), [](const PackVersion& v) { return v.package; });
       if (marked) {
         cfg.packaged_android.push_back(app.name);
         cfg.packaged_ios.push_back(app.name);
@@ -276,9 +287,11 @@ void parse(const json& doc, PackConfig& cfg, std::vector<std::string>* warnings)
   if (warnings) {
     auto sub = cfg.packaged_sub_apps();
     for (const auto& app : cfg.apps) {
-      bool marked = std::any_of(app.versions.begin(), app.versions.end(), [](const PackVersion& v) { return v.package; });
+      bool marked =
+          std::any_of(app.versions.begin(), app.versions.end(), [](const PackVersion& v) { return v.package; });
       if (!app.is_main() && marked && std::find(sub.begin(), sub.end(), app.name) == sub.end()) {
-        warnings->push_back("apps." + app.name + ": a version is marked \"package\" but the app is in no packaged list");
+        warnings->push_back("apps." + app.name +
+                            ": a version is marked \"package\" but the app is in no packaged list");
       }
     }
   }
@@ -341,7 +354,8 @@ void parse(const json& doc, PackConfig& cfg, std::vector<std::string>* warnings)
 
   if (!cfg.server.empty()) {
     const auto& mv = cfg.main_app().versions;
-    bool found = std::any_of(mv.begin(), mv.end(), [&](const PackVersion& v) { return v.server && v.version == c.wrapVersion; });
+    bool found =
+        std::any_of(mv.begin(), mv.end(), [&](const PackVersion& v) { return v.server && v.version == c.wrapVersion; });
     if (!found) {
       fail("config.wrapVersion", std::to_string(c.wrapVersion) +
                                      " names no server version of the main app: the hub probes that version folder for "

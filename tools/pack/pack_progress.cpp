@@ -89,7 +89,8 @@ void PackProgress::draw_locked(bool force) {
   int columns = terminal_columns(out_);
   constexpr int kBar = 24;
   int filled = percent_locked() * kBar / 100;
-  std::string line = "[" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(kBar - filled), '.') + "] ";
+  std::string line =
+      "[" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(kBar - filled), '.') + "] ";
   char pct[8];
   std::snprintf(pct, sizeof pct, "%3d%% ", percent_locked());
   line += pct;

@@ -43,9 +43,9 @@ std::string pack_report_json(const PackConfig& config, const std::vector<BuiltVe
     }
   }
   doc["serverFolders"] = folders;
-  doc["summary"] = {{"sourceFiles", summary.source_files},   {"sourceBytes", summary.source_bytes},
-                    {"assetsFiles", summary.assets_files},   {"assetsBytes", summary.assets_bytes},
-                    {"serverFiles", summary.server_files},   {"serverBytes", summary.server_bytes},
+  doc["summary"] = {{"sourceFiles", summary.source_files}, {"sourceBytes", summary.source_bytes},
+                    {"assetsFiles", summary.assets_files}, {"assetsBytes", summary.assets_bytes},
+                    {"serverFiles", summary.server_files}, {"serverBytes", summary.server_bytes},
                     {"seconds", summary.seconds}};
   doc["warnings"] = warnings;
   return doc.dump(2) + "\n";

@@ -83,7 +83,8 @@ PackResult pack(const PackOptions& options, PackProgress& progress, PackWarnings
   std::vector<std::string> packaged_subs = config.packaged_sub_apps();
   for (const auto& app : config.apps) {
     const PackVersion* packaged = app.packaged_version();
-    bool app_ships = app.is_main() || std::find(packaged_subs.begin(), packaged_subs.end(), app.name) != packaged_subs.end();
+    bool app_ships =
+        app.is_main() || std::find(packaged_subs.begin(), packaged_subs.end(), app.name) != packaged_subs.end();
     for (const auto& v : app.versions) {
       bool ships = app_ships && &v == packaged;
       planned.push_back({&app, &v, std::make_unique<AppVersionBuilder>(app, v, ships, src, work)});

@@ -26,7 +26,8 @@ void claim(const fs::path& target, const std::string& app, const std::string& fo
     throw PackError("server folder " + folder + ": " + app + " writes " + target.filename().string() +
                     ", which another app of the same version already wrote");
   }
-  if (!engine::make_dirs(target.parent_path().string())) throw PackError("cannot create " + target.parent_path().string());
+  if (!engine::make_dirs(target.parent_path().string()))
+    throw PackError("cannot create " + target.parent_path().string());
 }
 
 void put_file(const std::string& from, const fs::path& to, const std::string& app, const std::string& folder,
@@ -36,7 +37,8 @@ void put_file(const std::string& from, const fs::path& to, const std::string& ap
   // which turns four copies of a large tree into one.
   std::error_code ec;
   fs::create_hard_link(from, to, ec);
-  if (ec && !fs::copy_file(from, to, ec)) throw PackError("cannot copy " + from + " to " + to.string() + ": " + ec.message());
+  if (ec && !fs::copy_file(from, to, ec))
+    throw PackError("cannot copy " + from + " to " + to.string() + ": " + ec.message());
   ++summary.server_files;
   summary.server_bytes += fs::file_size(to, ec);
 }
@@ -45,7 +47,8 @@ void put_text(const std::string& text, const fs::path& to, const std::string& ap
               PackSummary& summary) {
   claim(to, app, folder);
   std::string error;
-  if (!engine::write_file_atomic(to.string(), text, &error)) throw PackError("cannot write " + to.string() + ": " + error);
+  if (!engine::write_file_atomic(to.string(), text, &error))
+    throw PackError("cannot write " + to.string() + ": " + error);
   ++summary.server_files;
   summary.server_bytes += text.size();
 }

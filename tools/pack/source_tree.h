@@ -13,9 +13,9 @@
 namespace sprout::tools {
 
 struct SourceFile {
-  std::string rel;   // "lua/Comm/Main.lua"
-  std::string path;  // the file on disk
-  std::string shown; // how messages name it: the folder's label + "/" + rel
+  std::string rel;    // "lua/Comm/Main.lua"
+  std::string path;   // the file on disk
+  std::string shown;  // how messages name it: the folder's label + "/" + rel
   uint64_t size = 0;
 };
 

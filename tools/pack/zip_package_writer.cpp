@@ -21,8 +21,8 @@ bool compressed_already(const std::string& entry) {
   if (dot == std::string::npos || entry.find('/', dot) != std::string::npos) return false;
   std::string ext = entry.substr(dot + 1);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "ogg" || ext == "mp3" || ext == "zip" ||
-         ext == "gz" || ext == "mp4";
+  return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "ogg" || ext == "mp3" || ext == "zip" || ext == "gz" ||
+         ext == "mp4";
 }
 
 // Deflating data that does not shrink only costs time (a bundle of pictures is mostly PNG
@@ -113,7 +113,8 @@ bool ZipPackageWriter::write(const std::string& path, std::string* error) const 
         return abandon("cannot add '" + name + "'");
       }
       bool deflate = !compressed_already(name) && worth_deflating(sources.at(name));
-      if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0) {
+      if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                   0) != 0) {
         return abandon("cannot set the compression of '" + name + "'");
       }
     }
