@@ -14,6 +14,7 @@
 #include "app/build_settings.h"
 #include "app/launch_page_scene.h"
 #include "app/main_app_launch_controller.h"
+#include "audio/audio_component_types.h"
 #include "cli/run_options.h"
 #include "content/update/content_settings.h"
 #include "engine/core/engine.h"
@@ -155,6 +156,8 @@ int run_command(const RunOptions& options) {
     set_server_urls(options.servers);
     keep_server_urls(true);  // build.json must not replace them
   }
+  // Content creates components by type name: every room registers its own.
+  register_audio_component_types();
   register_app_component_types();
 
   engine::Engine engine(eo);

@@ -17,6 +17,8 @@ void add_run_options(CLI::App& cmd, RunOptions& o) {
   cmd.add_flag("--device", o.device, "behave as a device build (the SDK bridge is live)");
   cmd.add_option("--language", o.language, "system language name, e.g. English or Chinese");
   cmd.add_option("--screen", o.screen, "screen size as WIDTHxHEIGHT");
+  cmd.add_option("--network", o.network, "network reachability: wifi, carrier or none")
+      ->check(CLI::IsMember({"wifi", "carrier", "none"}));
   auto* frames = cmd.add_option("--frames", o.frames, "run this many frames")->check(CLI::PositiveNumber);
   auto* seconds = cmd.add_option("--seconds", o.seconds, "run this many seconds of game time")
                       ->check(CLI::PositiveNumber);
@@ -92,6 +94,16 @@ bool make_engine_options(const RunOptions& o, engine::EngineOptions* out, std::s
   }
   p.device_build = o.device;
   p.system_language = o.language;
+  if (o.network == "none") {
+    p.reachability = engine::NetworkReachability::NotReachable;
+  } else if (o.network == "carrier") {
+    p.reachability = engine::NetworkReachability::ReachableViaCarrierDataNetwork;
+  } else if (o.network == "wifi") {
+    p.reachability = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+  } else {
+    *error = "--network: expected wifi, carrier or none, got '" + o.network + "'";
+    return false;
+  }
   e.realtime = o.realtime || o.window;
   *out = std::move(e);
   return true;

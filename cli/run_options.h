@@ -22,6 +22,7 @@ struct RunOptions {
   bool device = false;
   std::string language = "English";
   std::string screen = "1280x720";
+  std::string network = "wifi";  // reachability: wifi, carrier or none
   int64_t frames = -1;
   double seconds = -1;
   bool realtime = false;

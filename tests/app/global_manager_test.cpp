@@ -8,6 +8,7 @@
 #include "app/module_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
+#include "lua/lua_manager.h"
 #include "platform/plugin_manager.h"
 #include "platform/sdk_messages.h"
 #include "tests/app/launch_fixture.h"
@@ -136,6 +137,31 @@ TEST_F(ShellManagersTest, EnterModuleSendsOneScreenEventPerChange) {
   EXPECT_FALSE(mm->EnterModule("home", true));
   EXPECT_EQ(screens(), 4u);
   EXPECT_EQ(interstitials(), 2);
+}
+
+// Catches: the managers missing from the scripts' view, settings written from Lua not reaching
+// the C++ side, or Lua subscribers of the resume event not called.
+TEST_F(ShellManagersTest, ScriptsReachBothManagers) {
+  enter_scene(1);
+  sdk_->set_answer("showAd", true);
+  test::write_lua_bundle(data_dir_, R"(
+function Main()
+  local gm = GlobalManager.Instance()
+  gm.resumeShowAd = false
+  gm.onAppResume:Add(function() Debug.Log("resumed in Lua") end)
+  local mm = ModuleManager.Instance()
+  Debug.Log("entered " .. tostring(mm:EnterModule("menu")) .. " " .. tostring(mm:EnterModule("menu", true)))
+end)");
+  ASSERT_TRUE(LuaManager::Instance()->running());
+  EXPECT_EQ(log_->count("entered false false"), 1u);
+  EXPECT_FALSE(GlobalManager::Instance()->resumeShowAd);
+  EXPECT_EQ(ModuleManager::Instance()->currentModuleName(), "menu");
+  ASSERT_EQ(calls("sendScreenEvent").size(), 1u);
+
+  platform::send_sdk_message("[GlobalManager]", "OnApplicationWillEnterForeground", "");
+  run_frames(2);
+  EXPECT_EQ(log_->count("resumed in Lua"), 1u);
+  for (const auto& call : calls("showAd")) EXPECT_NE(std::get<int32_t>(call.args[0]), 2722);
 }
 
 }  // namespace
