@@ -1,11 +1,210 @@
 #!/usr/bin/env bash
-# The hub's main job on the sample content, headless: `make demo` runs this after a release build.
+# The hub on the sample content (samples/hub), headless, three times over:
+#   1. a first start on a fresh data folder: the packaged content is installed, the main app is
+#      updated from version 1 to 2 on the local server, the scripts start and fetch two games;
+#   2. a second start on the same data folder: nothing to install, nothing to download;
+#   3. a start with the server gone: the update fails and the scripts start on what is installed.
+# It prints what each run did, checks each run's log for the lines that flow must produce, and
+# exits 0 only when all three behaved. `make demo` runs it after a release build; the demo test
+# (tests/demo) runs it against the test build.
+#
+#   scripts/demo.sh [BUILD_DIR [OUT_DIR]]     defaults: build/release, out/demo
+#   SPROUT=path/to/sprout scripts/demo.sh ...  another sprout executable than BUILD_DIR/cli/sprout
 set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-build/release}
-sprout="$build/cli/sprout"
-out=out/demo
+out=${2:-out/demo}
+sprout=${SPROUT:-$build/cli/sprout}
+if [[ ! -x "$sprout" ]]; then
+  echo "demo: no sprout executable at $sprout (build first: make)" >&2
+  exit 2
+fi
+sprout=$(cd "$(dirname "$sprout")" && pwd)/sprout
+answers="$repo/samples/hub/answers.json"
+# Game time the first run covers: it must outlast the launch and the scripts' two downloads.
+# On the virtual clock frames are paced only while web transfers run; while the content code
+# waits for a worker job (file checks, extraction) frames spin at full speed, each a whole
+# frame of game time, so those waits can cost tens of seconds of game time for a fraction of a
+# second of wall time. Idle frames are cheap, so the margin is wide.
+run1_seconds=900
+# Runs 2 and 3 go until the launch is over (and a second more); this bounds the launch.
+launch_timeout=600
+# Wall-clock bound of one run, so that a stuck run fails the demo instead of hanging it.
+run_limit=120
+
 rm -rf "$out"
 mkdir -p "$out"
-echo "== sprout run (headless, virtual clock, 3 s)"
-"$sprout" run --platform android --data "$out/data" --seconds 3
-echo "== demo finished"
+out=$(cd "$out" && pwd)
+
+# ---- the server, stopped on every way out ----
+server_pid=""
+stop_server() {
+  if [[ -n "$server_pid" ]]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=""
+  fi
+}
+trap stop_server EXIT
+trap 'exit 130' INT TERM
+
+failures=0
+fail() {
+  echo "  CHECK FAILED: $*"
+  failures=$((failures + 1))
+}
+# expect RUN FILE PATTERN WHAT: the extended regular expression must match a line of FILE.
+expect() {
+  grep -Eq -- "$3" "$2" || fail "run $1: $4 (no line matching '$3' in $(basename "$2"))"
+}
+# reject RUN FILE PATTERN WHAT: no line of FILE may match.
+reject() {
+  if grep -Eq -- "$3" "$2"; then
+    fail "run $1: $4 (unexpected: $(grep -Em1 -- "$3" "$2"))"
+  fi
+}
+
+echo "== packing samples/hub"
+"$repo/samples/hub/stage.sh" "$out/src"
+"$sprout" pack "$out/src" "$out/pack" --plain -q
+echo "   packaged: $(ls "$out/pack/assets" | tr '\n' ' ')"
+echo "   server versions (android/production): $(ls "$out/pack/server/android/production" | tr '\n' ' ')"
+
+echo "== starting sprout serve on a free loopback port"
+"$sprout" serve "$out/pack/server" --host 127.0.0.1 --port 0 >"$out/serve.log" 2>&1 &
+server_pid=$!
+url=""
+for _ in $(seq 100); do
+  url=$(grep -Eo 'http://127\.0\.0\.1:[0-9]+/' "$out/serve.log" | head -n1 || true)
+  [[ -n "$url" ]] && break
+  if ! kill -0 "$server_pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+if [[ -z "$url" ]]; then
+  echo "demo: sprout serve did not start:" >&2
+  cat "$out/serve.log" >&2
+  exit 1
+fi
+echo "   serving $out/pack/server at $url (pid $server_pid)"
+
+shots=0
+"$sprout" run --help 2>/dev/null | grep -q -- '--screenshot' && shots=1
+
+# run_hub N TITLE ARGS...: one start of the hub on the shared data folder; its story goes to
+# runN.story (stdout of sprout run), the engine's full log to runN.log, the SDK calls to
+# runN-sdk.jsonl.
+run_hub() {
+  local n=$1 title=$2
+  shift 2
+  echo
+  echo "== run $n: $title"
+  local started=$(date +%s.%N) rc=0
+  timeout "$run_limit" "$sprout" run --platform android --device --sdk "$answers" \
+    --sdk-log "$out/run$n-sdk.jsonl" --assets "$out/pack/assets" --data "$out/data" --cache "$out/cache" \
+    --server "$url" "$@" >"$out/run$n.story" 2>"$out/run$n.log" || rc=$?
+  local ended=$(date +%s.%N)
+  sed 's/^/   /' "$out/run$n.story"
+  if grep -q '^Main>> ' "$out/run$n.log"; then
+    echo "   -- the scripts said:"
+    sed -n 's/^Main>> /   | /p' "$out/run$n.log"
+  fi
+  local sent
+  sent=$(grep -Eo '"sendEventByMap".*"args":\["[a-z_]+"' "$out/run$n-sdk.jsonl" 2>/dev/null |
+         grep -Eo '[a-z_]+"$' | tr -d '"' | tr '\n' ' ' || true)
+  [[ -n "$sent" ]] && echo "   -- analytics events: $sent"
+  awk -v n="$n" -v a="$started" -v b="$ended" -v rc="$rc" \
+    'BEGIN { printf "   -- run %s took %.1f s of wall time (exit code %s)\n", n, b - a, rc }'
+  [[ $rc -eq 0 ]] || fail "run $n: sprout run exited with $rc"
+}
+
+# ---- a picture of the launch page ----
+# A screenshot makes every later frame render, which would slow a whole run down; the page is
+# taken from a separate 20-frame start on a scratch data folder (it is still installing then).
+if [[ $shots -eq 1 ]]; then
+  echo
+  echo "== the launch page (20 frames on a scratch data folder)"
+  if timeout "$run_limit" "$sprout" run --platform android --assets "$out/pack/assets" --data "$out/page/data" \
+      --cache "$out/page/cache" --frames 20 --screenshot "$out/launch-page.png" >"$out/page.story" 2>"$out/page.log"; then
+    echo "   $(grep -m1 'screenshot written' "$out/page.story" | sed 's/^.*\] //')"
+  fi
+  [[ -s "$out/launch-page.png" ]] || fail "launch page: no screenshot"
+fi
+
+# ---- run 1: first start ----
+run_hub 1 "first start on a fresh data folder" --seconds "$run1_seconds"
+s="$out/run1.story" l="$out/run1.log" k="$out/run1-sdk.jsonl"
+expect 1 "$l" '^CopyFile: .*/lua\.zip$' "packaged main-app Lua package copied"
+expect 1 "$l" '^CopyFile: .*/mainapp\.zip$' "packaged main-app bundle package copied"
+expect 1 "$l" '^======Enter Game========$' "launch page entered the game"
+expect 1 "$l" '加载成功:mainapp/mainapp_launchpage_assets\.bundle' "launch bundle loaded"
+expect 1 "$s" 'launch screen created' "launch screen instantiated"
+expect 1 "$l" '加载成功:mainapp/mainapp_bgm[123]\.bundle' "a music bundle loaded"
+expect 1 "$l" '^CopyFile: .*/puzzle\.zip$' "packaged sub-app puzzle installed"
+expect 1 "$s" 'phase: installing packaged sub-apps' "sub-app phase shown"
+expect 1 "$s" 'loading bar 30%' "bar moved during the sub-app installation"
+expect 1 "$l" '^Copy Sub Finish$' "sub-app installation finished"
+expect 1 "$l" '^AddNetworkCheckCallBack$' "network callback registered"
+expect 1 "$k" '"method":"engineIsReady"' "SDK told the engine is ready"
+expect 1 "$l" '^Network is OK$' "network callback ran"
+expect 1 "$l" "^CheckURL:${url}android/production/2/mainapp\\.zip\\.txt" "server probed for version 2"
+expect 1 "$l" '^DownloadSingleFiles>> success:.*lua/lua\.bundle_' "changed Lua bundle downloaded"
+expect 1 "$l" '^OnComplete mainapp$' "update pass installed files"
+expect 1 "$l" '^MainAppLauch 更新完成$' "update repeated until nothing was left"
+expect 1 "$s" 'launch finished: Lua host started' "Lua host started"
+expect 1 "$s" 'home_loading_finish recorded 1 time' "finish event sent once"
+expect 1 "$l" '^Main>> running hub 2 ' "Main runs the updated content (version 2)"
+expect 1 "$l" '^Main>> news: Blocks arrived' "module new in version 2 loaded"
+expect 1 "$l" '^Main>> installed sub-apps: puzzle$' "only the packaged sub-app installed at first"
+expect 1 "$l" '^Main>> paint download 50%' "foreground download progress"
+expect 1 "$l" '^Main>> download finished: paint installed=true$' "paint fetched by DownloadSonApp"
+expect 1 "$l" '^Main>> background download finished: blocks installed=true$' "blocks fetched by BGDDownloadSonApp"
+expect 1 "$k" '"args":\["download_completed"' "download analytics sent"
+reject 1 "$s" ' error: ' "errors logged"
+
+# ---- run 2: same data folder, nothing to do ----
+shot2=()
+[[ $shots -eq 1 ]] && shot2=(--screenshot "$out/launch-bar.png")
+run_hub 2 "second start on the same data folder" --launch-timeout "$launch_timeout" "${shot2[@]}"
+s="$out/run2.story" l="$out/run2.log" k="$out/run2-sdk.jsonl"
+reject 2 "$l" '^CopyFile: ' "packaged content copied again"
+expect 2 "$l" '^======Enter Game========$' "launch page entered the game"
+expect 2 "$l" '^Copy Sub Finish$' "sub-app installation finished"
+expect 2 "$l" '^Network is OK$' "network callback ran"
+reject 2 "$l" '^DownloadSingleFiles>> success:' "files downloaded again"
+reject 2 "$l" '^OnComplete mainapp$' "an update pass installed files"
+expect 2 "$l" '^MainAppLauch 更新完成$' "first update pass found nothing"
+expect 2 "$s" 'launch finished: Lua host started' "Lua host started"
+expect 2 "$s" ' 0 files downloaded' "nothing downloaded"
+expect 2 "$l" '^Main>> running hub 2 ' "Main runs version 2"
+expect 2 "$l" '^Main>> installed sub-apps: puzzle, paint, blocks$' "every sub-app installed"
+reject 2 "$l" '^Main>> downloading paint' "paint fetched again"
+expect 2 "$l" '^nothing to download$' "background downloader had nothing to do"
+reject 2 "$s" ' error: ' "errors logged"
+[[ $shots -eq 1 ]] && { [[ -s "$out/launch-bar.png" ]] || fail "run 2: no screenshot of the bar"; }
+
+# ---- run 3: the server is gone ----
+echo
+echo "== stopping the server (pid $server_pid)"
+stop_server
+# Until the launch is over and a second more: the update gives up after its probe retries.
+run_hub 3 "start with the server stopped" --launch-timeout "$launch_timeout"
+s="$out/run3.story" l="$out/run3.log" k="$out/run3-sdk.jsonl"
+reject 3 "$l" '^CopyFile: ' "packaged content copied again"
+expect 3 "$l" '^Network is OK$' "network callback ran"
+expect 3 "$l" "^CheckURL:${url}" "server probed"
+reject 3 "$l" '^Download From:' "a server was chosen"
+expect 3 "$l" '^MainAppLauch 更新失败$' "update failed and was skipped"
+expect 3 "$s" 'launch finished: Lua host started' "Lua host started on the installed content"
+expect 3 "$l" '^Main>> running hub 2 ' "Main runs the installed version 2"
+expect 3 "$l" '^Main>> installed sub-apps: puzzle, paint, blocks$' "every sub-app still installed"
+expect 3 "$l" '^nothing to download$' "background downloader had nothing to do"
+
+echo
+if [[ $failures -eq 0 ]]; then
+  echo "== demo passed: three runs behaved (files in $out)"
+  [[ $shots -eq 1 ]] && echo "   screenshots: $out/launch-page.png, $out/launch-bar.png"
+  exit 0
+fi
+echo "== demo FAILED: $failures check(s) failed; logs in $out"
+exit 1

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the demo's scenario against a given sprout executable and fails when any of its checks
+# fails: the first start installs, updates n -> n + 1 and fetches the scripts' games; the
+# second finds nothing to do; the third starts on the installed content with the server gone.
+#
+#   tests/demo/demo_test.sh SPROUT OUT_DIR
+set -euo pipefail
+sprout=${1:?usage: demo_test.sh SPROUT OUT_DIR}
+out=${2:?usage: demo_test.sh SPROUT OUT_DIR}
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+SPROUT="$sprout" exec bash "$repo/scripts/demo.sh" "$(dirname "$sprout")" "$out"
