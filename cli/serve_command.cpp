@@ -1,14 +1,13 @@
 #include "cli/serve_command.h"
 
+#include <fmt/core.h>
 #include <signal.h>
 
+#include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
-
-#include <CLI/CLI.hpp>
-#include <fmt/core.h>
 
 #include "tools/serve/static_server.h"
 
@@ -38,7 +37,9 @@ void add_serve_command(CLI::App& app) {
   auto* cmd = app.add_subcommand("serve", "serve a packed server tree over HTTP for development");
   cmd->add_option("dir", o.root, "the server tree written by `sprout pack`")->required()->check(CLI::ExistingDirectory);
   cmd->add_option("--host", o.host, "address to listen on")->capture_default_str();
-  cmd->add_option("--port", o.port, "port to listen on (0: a free one)")->capture_default_str()->check(CLI::Range(0, 65535));
+  cmd->add_option("--port", o.port, "port to listen on (0: a free one)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 65535));
   cmd->add_flag("--quiet", o.quiet, "no line per request");
 }
 

@@ -5,7 +5,8 @@
 //     second, vs `curl -o` to disk (target >= 0.8x);
 //  3. the check of an update that finds 20,000 unchanged files (~700 MiB) vs `md5sum` over the
 //     same files (target >= 0.9x), with the longest frame during the check (goal <= 100 ms).
-// Prints the numbers and ratios; exits 1 when a target is missed.
+// Prints the numbers and ratios; exits 1 when a target is missed. BENCH_ONLY=files|package|check
+// runs one of them; BENCH_VERBOSE=1 shows the engine log.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,8 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +25,7 @@
 
 #include "app/config/app_const.h"
 #include "content/downloader/md5.h"
+#include "content/downloader/single_streaming_web_request.h"
 #include "content/update/app_update_and_downloader.h"
 #include "content/update/content_settings.h"
 #include "engine/core/engine.h"
@@ -61,7 +63,8 @@ void write_file(const fs::path& p, const std::string& bytes) {
 }
 
 std::string md5(const std::string& s) {
-  return sprout::CustomDownloader::md5_hex(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+  return sprout::CustomDownloader::md5_hex(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
 }
 
 // Runs a command to its end; its wall time in seconds, or -1 when it failed.
@@ -116,18 +119,6 @@ struct Session {
   }
 };
 
-struct MarkSink : sprout::engine::LogSink {
-  Clock::time_point t0 = Clock::now();
-  int starts = 0, successes = 0;
-  void write(const sprout::engine::LogEntry& e) override {
-    auto& m = e.message;
-    double t = seconds_since(t0);
-    if (m.rfind("CheckURL", 0) == 0 || m.rfind("Download...", 0) == 0 || m.rfind("OnComplete", 0) == 0 || m.rfind("AppUpdateAndDownload>> mainapp", 0) == 0) std::printf("    %.3f %s\n", t, m.substr(0, 80).c_str());
-    if (m.rfind("DownloadSingleFiles>> start", 0) == 0 && starts++ == 0) std::printf("    %.3f first start\n", t);
-    if (m.rfind("DownloadSingleFiles>> success", 0) == 0 && ++successes == 2000) std::printf("    %.3f last success\n", t);
-  }
-};
-std::shared_ptr<MarkSink> g_marks;
 int failures = 0;
 void verdict(const char* what, double ratio, double target) {
   bool ok = ratio >= target;
@@ -158,7 +149,13 @@ void bench_changed_files(const fs::path& work, sprout::test::NginxServer& nginx)
   write_file(www / kRoot / "mainapp.zip.txt", "0|0");
 
   auto reset = [&] {
-    fs::remove_all(data);
+    // The previous run's clean-up job may still be removing old copies.
+    for (int i = 0; i < 100; ++i) {
+      std::error_code ec;
+      fs::remove_all(data, ec);
+      if (!ec) break;
+      usleep(10000);
+    }
     std::string old_list;
     for (const auto& [p, b] : old_files) {
       write_file(data / p, b);
@@ -189,11 +186,8 @@ void bench_changed_files(const fs::path& work, sprout::test::NginxServer& nginx)
     reset();
     Session s(data.string(), false);
     auto start = Clock::now();
-    if (getenv("MARKS")) { g_marks = std::make_shared<MarkSink>(); sprout::engine::Log::set_min_kind(sprout::engine::LogKind::Log); sprout::engine::Log::add_sink(g_marks); }
     s.updater->UpdateGame("mainapp", 1);
-    bool okr = s.run(120);
-    if (g_marks) { std::printf("    frames %ld\n", s.frames); sprout::engine::Log::remove_sink(g_marks); g_marks.reset(); }
-    if (!okr || s.result != "complete:mainapp") {
+    if (!s.run(120) || s.result != "complete:mainapp") {
       std::printf("  update failed: %s\n", s.result.c_str());
       ++failures;
       return;
@@ -221,48 +215,68 @@ void bench_changed_files(const fs::path& work, sprout::test::NginxServer& nginx)
 void bench_package(const fs::path& work, sprout::test::NginxServer& nginx) {
   const size_t size = 200u << 20;
   fs::path www = nginx.root();
-  std::string bytes = noise(size, 77);
-  write_file(www / kRoot / "big.zip", bytes);
-  write_file(www / kRoot / "big.zip.txt", md5(bytes) + "|" + std::to_string(size));
-  bytes.clear();
-  bytes.shrink_to_fit();
+  {
+    std::string bytes = noise(size, 77);
+    write_file(www / kRoot / "big.zip", bytes);
+    write_file(www / kRoot / "big.zip.txt", md5(bytes) + "|" + std::to_string(size));
+  }
   fs::path data = work / "package-data";
   fs::path curl_file = work / "curl-big.zip";
+  const std::string url = nginx.url("/" + kRoot + "big.zip");
 
-  double best_curl = 1e9, best = 1e9, longest = 0;
-  long frames = 0;
+  double best_curl = 1e9, best_curl_md5 = 1e9, best_stream = 1e9, best_checked = 1e9, longest = 0;
   for (int round = 0; round < 3; ++round) {
     fs::remove(curl_file);
-    double t = run_timed({"curl", "-s", "-o", curl_file.string(), nginx.url("/" + kRoot + "big.zip")});
+    double t = run_timed({"curl", "-s", "-o", curl_file.string(), url});
     if (t > 0) best_curl = std::min(best_curl, t);
+    double m = run_timed({"md5sum", curl_file.string()});
+    if (t > 0 && m > 0) best_curl_md5 = std::min(best_curl_md5, t + m);
 
     fs::remove_all(data);
     fs::create_directories(data);
     Session s(data.string(), true);
+    // The streaming primitive alone: the package to disk.
+    {
+      auto start = Clock::now();
+      auto stream = std::make_shared<sprout::CustomDownloader::SingleStreamingWebRequest>(
+          url, (data / "stream.zip").string(), static_cast<int64_t>(size));
+      while (stream->keep_waiting() && seconds_since(start) < 120) {
+        auto f = Clock::now();
+        s.engine->step();
+        longest = std::max(longest, seconds_since(f) - 1.0 / 60);
+      }
+      bool ok = !stream->IsError();
+      stream->Dispose();
+      if (!ok) {
+        std::printf("  package stream failed\n");
+        ++failures;
+        return;
+      }
+      best_stream = std::min(best_stream, seconds_since(start));
+    }
+    // The package step: meta file, stream, size and MD5 check against the meta file.
     bool ok = false, failed = false;
     auto start = Clock::now();
-    s.updater->start_task(s.updater->_DownLoad("big.zip", (data / "big.zip").string(), nullptr, [&] { ok = true; },
-                                               [&] { failed = true; }, /*is_zip=*/true, /*pending=*/false));
-    s.result.clear();
-    auto limit = Clock::now();
-    while (!ok && !failed && seconds_since(limit) < 120) {
-      auto f = Clock::now();
-      s.engine->step();
-      longest = std::max(longest, seconds_since(f));
-      ++frames;
-    }
+    s.updater->start_task(s.updater->_DownLoad(
+        "big.zip", (data / "big.zip").string(), nullptr, [&] { ok = true; }, [&] { failed = true; }, /*is_zip=*/true,
+        /*pending=*/false));
+    while (!ok && !failed && seconds_since(start) < 120) s.engine->step();
     if (!ok) {
       std::printf("  package download failed\n");
       ++failures;
       return;
     }
-    best = std::min(best, seconds_since(start));
+    best_checked = std::min(best_checked, seconds_since(start));
   }
   double mib = static_cast<double>(size) / (1 << 20);
-  std::printf("one 200 MiB package (streamed, size and MD5 checked), real time at 60 frames/s\n");
-  std::printf("  sprout                               %8.0f MiB/s (%.3f s)\n", mib / best, best);
+  std::printf("one 200 MiB package, real time at 60 frames/s\n");
+  std::printf("  sprout stream to disk                %8.0f MiB/s (%.3f s)\n", mib / best_stream, best_stream);
   std::printf("  curl -o                              %8.0f MiB/s (%.3f s)\n", mib / best_curl, best_curl);
-  verdict("throughput vs curl", best_curl / best, 0.8);
+  verdict("stream to disk vs curl -o", best_curl / best_stream, 0.8);
+  std::printf("  sprout package step, size+MD5 check  %8.0f MiB/s (%.3f s)\n", mib / best_checked, best_checked);
+  std::printf("  curl -o, then md5sum                 %8.0f MiB/s (%.3f s)\n", mib / best_curl_md5, best_curl_md5);
+  verdict("checked package vs curl + md5sum", best_curl_md5 / best_checked, 0.8);
+  std::printf("  longest frame past its 16.7 ms       %8.1f ms\n", std::max(0.0, longest) * 1000);
   fs::remove(curl_file);
   fs::remove_all(data);
   fs::remove(www / kRoot / "big.zip");
@@ -335,7 +349,8 @@ int main() {
   }
   sprout::engine::Log::clear_sinks();
   auto errors = std::make_shared<sprout::engine::StderrSink>();
-  sprout::engine::Log::set_min_kind(getenv("BENCH_VERBOSE") ? sprout::engine::LogKind::Log : sprout::engine::LogKind::Error);
+  sprout::engine::Log::set_min_kind(getenv("BENCH_VERBOSE") ? sprout::engine::LogKind::Log
+                                                            : sprout::engine::LogKind::Error);
   sprout::engine::Log::add_sink(errors);
 
   fs::path work = fs::absolute("content_update_bench");
@@ -347,10 +362,11 @@ int main() {
   AppConst::SetConfig(R"({"wrapVersion": 1})");
   sprout::set_server_urls({nginx.url("/")});
 
-  if (!getenv("BENCH_ONLY") || std::string(getenv("BENCH_ONLY")) == "files") bench_changed_files(work, nginx);
-  if (!getenv("BENCH_ONLY") || std::string(getenv("BENCH_ONLY")) == "package") bench_package(work, nginx);
-  if (getenv("BENCH_ONLY") && std::string(getenv("BENCH_ONLY")) != "check") return failures == 0 ? 0 : 1;
-  bench_check(work, nginx);
+  const char* only = getenv("BENCH_ONLY");
+  auto wanted = [only](const char* name) { return !only || std::string(only) == name; };
+  if (wanted("files")) bench_changed_files(work, nginx);
+  if (wanted("package")) bench_package(work, nginx);
+  if (wanted("check")) bench_check(work, nginx);
   fs::remove_all(work);
   return failures == 0 ? 0 : 1;
 }

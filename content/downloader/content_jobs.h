@@ -24,6 +24,12 @@ engine::WorkerPool& content_worker_pool();
 // ended. `failed`, when given, is set when the job threw.
 engine::Task run_job(std::function<void()> job, bool* failed = nullptr);
 
+// Runs body(i) for every i below `count` on up to `jobs` pool jobs, which take the indices in
+// turn, and waits until every job has ended (at least one job is started, retrying each frame
+// while the pool is full). When the waiting task is stopped the jobs stop after the index they
+// are on; `body` must therefore own or share everything it touches.
+engine::Task parallel_for(size_t count, std::function<void(size_t)> body, int jobs);
+
 // Set when the task that started a job is stopped, so the job can give up early. The task
 // keeps a CancelOnExit; its destruction (the task ended or was stopped) raises the flag.
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;

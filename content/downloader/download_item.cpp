@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 
+#include "content/downloader/content_jobs.h"
 #include "content/downloader/md5.h"
 #include "content/downloader/simple_download.h"
 #include "engine/core/log.h"
@@ -80,7 +81,6 @@ engine::Task Item::run(double stall_seconds) {
     auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(download));
     co_await wait;
   }
-
   auto report_error = [&] {
     engine::Log::info("DownloadSingleFiles>> error:" + local);
     if (auto cb = asset->onError) cb();
@@ -89,27 +89,43 @@ engine::Task Item::run(double stall_seconds) {
     report_error();
     co_return;
   }
-  const auto& data = download->Data();
-  bool verified = false;
-  if (!asset->expectedMd5.empty()) {
-    std::string got = md5_hex(data);
-    if (!same_digest(got, asset->expectedMd5)) {
-      engine::Log::warning("DownloadSingleFiles>> digest mismatch:" + local + " got " + got + " expected " +
-                           asset->expectedMd5);
-      report_error();
-      co_return;
-    }
-    verified = true;
-  }
-  // A file already at the local path is kept. An empty body is written only when a digest
-  // vouches for it (an empty content file is legitimate; an empty answer otherwise is not).
-  if (!data.empty() || verified) {
+  // The digest check and the write run on the worker pool: for thousands of small files they
+  // would otherwise fill the frames. The job gets its own copy of the bytes.
+  struct Outcome {
+    bool digest_ok = true;
+    std::string digest;
+    WriteResult write = WriteResult::Kept;
     std::string error;
-    if (write_new_file(local, data, &error) == WriteResult::Failed) {
-      engine::Log::error("DownloadSingleFiles>> " + error);
-      report_error();
-      co_return;
-    }
+  };
+  auto outcome = std::make_shared<Outcome>();
+  {
+    std::function<void()> job = [bytes = download->Data(), expected = asset->expectedMd5, local, outcome] {
+      bool verified = false;
+      if (!expected.empty()) {
+        outcome->digest = md5_hex(bytes);
+        outcome->digest_ok = same_digest(outcome->digest, expected);
+        if (!outcome->digest_ok) return;
+        verified = true;
+      }
+      // A file already at the local path is kept. An empty body is written only when a digest
+      // vouches for it (an empty content file is legitimate; an empty answer otherwise is not).
+      if (!bytes.empty() || verified) outcome->write = write_new_file(local, bytes, &outcome->error);
+    };
+    bool threw = false;
+    engine::Task child = run_job(std::move(job), &threw);
+    co_await std::move(child);
+    if (threw) outcome->write = WriteResult::Failed;
+  }
+  if (!outcome->digest_ok) {
+    engine::Log::warning("DownloadSingleFiles>> digest mismatch:" + local + " got " + outcome->digest + " expected " +
+                         asset->expectedMd5);
+    report_error();
+    co_return;
+  }
+  if (outcome->write == WriteResult::Failed) {
+    engine::Log::error("DownloadSingleFiles>> " + outcome->error);
+    report_error();
+    co_return;
   }
   if (auto cb = asset->onComplete) cb(*asset);
   engine::Log::info("DownloadSingleFiles>> success:" + local);

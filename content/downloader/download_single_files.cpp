@@ -8,7 +8,6 @@
 
 namespace sprout::CustomDownloader {
 
-
 // The group's count-down. The manager owns it while the group runs; the assets' callbacks
 // refer to it weakly, since it holds the assets and a strong reference back would keep both
 // alive forever.
@@ -21,7 +20,6 @@ struct GroupState {
   std::function<void(const DownloadSingleFiles::Group&)> on_load_failed;
   std::function<void(const DownloadSingleFiles::Group&, float)> on_progress;
 };
-
 
 DownloadSingleFiles::Asset::Asset(std::string local_file, std::string web_url)
     : _localFile(std::move(local_file)), _webUrl(std::move(web_url)) {}

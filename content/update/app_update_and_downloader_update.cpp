@@ -1,18 +1,21 @@
 // The update of an installed app by file list: probe, fetch the list, find what changed (on
 // the worker pool), fetch the changed files as pending copies checked against their listed
 // digests, move them into place and install the list last.
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <unordered_map>
 
 #include "app/config/app_const.h"
 #include "content/content_layout.h"
+#include "content/downloader/content_jobs.h"
 #include "content/downloader/download_single_files.h"
 #include "content/downloader/simple_download.h"
 #include "content/file_list.h"
@@ -23,6 +26,7 @@
 #include "content/update/file_check.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
+#include "engine/io/worker_pool.h"
 
 namespace sprout {
 namespace {
@@ -39,8 +43,44 @@ std::string trim(std::string s) {
   return s.substr(start);
 }
 
-// Moving files into place is spread over frames when there are many.
-constexpr auto kFrameBudget = std::chrono::milliseconds(8);
+// Puts installed + "_" in place of `installed` in one step, so the installed file is never
+// missing, not even for a moment. The two trade places: the old bytes end up under the pending
+// name, and `old_inode` names them for the clean-up (0 when a plain rename was used). "" when
+// done (or when there is no pending copy), else what failed.
+std::string replace_with_pending(const std::string& installed, ino_t* old_inode) {
+  *old_inode = 0;
+  const std::string pending = installed + "_";
+  struct stat st;
+  if (::lstat(installed.c_str(), &st) == 0) {
+    // A folder where the list now has a file is not traded away with the file.
+    if (S_ISDIR(st.st_mode)) return "a folder is in the way";
+    if (::renameat2(AT_FDCWD, pending.c_str(), AT_FDCWD, installed.c_str(), RENAME_EXCHANGE) == 0) {
+      *old_inode = st.st_ino;
+      return "";
+    }
+    int why = errno;
+    if (why != ENOENT && why != EINVAL && why != ENOSYS && why != EOPNOTSUPP) return std::strerror(why);
+  }
+  // No installed file yet, or a file system without exchange: a plain rename replaces in one step.
+  if (::rename(pending.c_str(), installed.c_str()) != 0 && errno != ENOENT) return std::strerror(errno);
+  return "";
+}
+
+// Deletes the old bytes that installs left under the pending names, on the pool and without
+// anyone waiting. A name is deleted only while it still holds those bytes (the same inode), so a
+// pending copy a later update has written meanwhile is left alone. Whatever stays (a full pool,
+// a killed process) is a stale pending copy, which the next update finds and deletes.
+void delete_old_copies_later(std::shared_ptr<const std::vector<std::string>> installed,
+                             std::shared_ptr<const std::vector<ino_t>> inodes) {
+  content_worker_pool().try_submit([installed, inodes] {
+    for (size_t i = 0; i < installed->size(); ++i) {
+      if ((*inodes)[i] == 0) continue;
+      const std::string pending = (*installed)[i] + "_";
+      struct stat st;
+      if (::lstat(pending.c_str(), &st) == 0 && st.st_ino == (*inodes)[i]) ::unlink(pending.c_str());
+    }
+  });
+}
 
 }  // namespace
 
@@ -195,23 +235,31 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
 
 engine::Task AppUpdateAndDownloader::install_update(std::shared_ptr<UpdateRun> run, uint64_t gen) {
   send_analytics_event("update_completed", run->params);
-  bool moved_all = true;
-  auto slice_start = std::chrono::steady_clock::now();
-  for (size_t i = 0; i < run->to_move.size(); ++i) {
-    const std::string& installed = run->to_move[i];
-    const std::string pending = installed + "_";
-    // One rename replaces the installed file: it is never missing, not even for a moment.
-    // A pending copy that is not there (nothing arrived for it) leaves the file as it is.
-    if (::rename(pending.c_str(), installed.c_str()) != 0 && errno != ENOENT) {
-      engine::Log::error("AppUpdateAndDownload>> cannot move " + pending + ": " + std::strerror(errno));
-      moved_all = false;
-    }
-    if ((i & 63) == 63 && std::chrono::steady_clock::now() - slice_start > kFrameBudget) {
-      co_await engine::next_frame();
-      if (!current(gen)) co_return;
-      slice_start = std::chrono::steady_clock::now();
-    }
+  // Each pending copy trades places with its installed file. A plain rename over the old file
+  // would replace it as safely, but makes the file system free the old file's blocks on the
+  // spot; freeing is left to a background job after the completion. A process killed in
+  // between leaves old bytes under pending names, which the next update finds stale. The moves
+  // run on the pool (one job: renames in a folder contend, so more jobs only wait).
+  auto paths = std::make_shared<const std::vector<std::string>>(run->to_move);
+  auto inodes = std::make_shared<std::vector<ino_t>>(paths->size(), 0);
+  auto errors = std::make_shared<std::vector<std::string>>(paths->size());
+  {
+    engine::Task child = parallel_for(
+        paths->size(),
+        [paths, inodes, errors](size_t i) {
+          if (auto error = replace_with_pending((*paths)[i], &(*inodes)[i]); !error.empty()) (*errors)[i] = error;
+        },
+        1);
+    co_await std::move(child);
   }
+  if (!current(gen)) co_return;
+  bool moved_all = true;
+  for (size_t i = 0; i < errors->size(); ++i) {
+    if ((*errors)[i].empty()) continue;
+    engine::Log::error("AppUpdateAndDownload>> cannot move " + (*paths)[i] + "_: " + (*errors)[i]);
+    moved_all = false;
+  }
+  delete_old_copies_later(paths, inodes);
   const std::string list_path = data_folder() + "/" + file_list_name(run->app);
   std::string error;
   if (!moved_all || !write_file_list(list_path, run->list_text, &error)) {

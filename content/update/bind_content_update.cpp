@@ -28,7 +28,8 @@ std::vector<std::string> text_array(lua_State* L, int idx) {
   for (int i = 1; i <= n; ++i) {
     lua_rawgeti(L, idx, i);
     size_t len = 0;
-    const char* s = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua_tolstring(L, -1, &len) : nullptr;
+    const char* s =
+        lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua_tolstring(L, -1, &len) : nullptr;
     out.emplace_back(s ? std::string(s, len) : std::string());
     lua_pop(L, 1);
   }

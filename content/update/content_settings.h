@@ -28,7 +28,7 @@ struct ContentSettings {
   double stall_seconds = 0;
 
   // Worker jobs the update check spreads file digests over (at most the pool's 8).
-  int check_jobs = 4;
+  int check_jobs = 8;
 
   // The cache-defeating stamp of list requests; empty means the local time now. Tests fix it
   // so that list URLs are known in advance.

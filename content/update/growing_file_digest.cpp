@@ -11,8 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "content/downloader/md5.h"
 #include "content/downloader/content_jobs.h"
+#include "content/downloader/md5.h"
 #include "engine/io/job_handle.h"
 #include "engine/io/worker_pool.h"
 

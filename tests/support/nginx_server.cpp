@@ -128,8 +128,8 @@ bool NginxServer::start_once(std::string* why) {
   conf.close();
 
   std::string bin = binary();
-  std::vector<std::string> args = {bin, "-p", prefix_, "-c", prefix_ + "/nginx.conf", "-e",
-                                   prefix_ + "/error.log", "-g", "daemon off;"};
+  std::vector<std::string> args = {
+      bin, "-p", prefix_, "-c", prefix_ + "/nginx.conf", "-e", prefix_ + "/error.log", "-g", "daemon off;"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

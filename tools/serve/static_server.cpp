@@ -1,6 +1,7 @@
 #include "tools/serve/static_server.h"
 
 #include <fcntl.h>
+#include <httplib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
-
-#include <httplib.h>
 
 #include "engine/io/file_util.h"
 
@@ -82,7 +81,8 @@ StaticServer::StaticServer(std::string root) : impl_(std::make_unique<Impl>()) {
   if (ec) impl_->root = fs::absolute(root);
   auto& s = impl_->server;
   s.set_keep_alive_max_count(100000);
-  s.set_keep_alive_timeout(30);
+  // Short: an idle kept-alive connection holds one of the server's threads, and stop() waits for it.
+  s.set_keep_alive_timeout(2);
   s.set_tcp_nodelay(true);
 
   s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
@@ -113,14 +113,13 @@ StaticServer::StaticServer(std::string root) : impl_(std::make_unique<Impl>()) {
     }
     size_t size = static_cast<size_t>(st.st_size);
     res.set_header("Accept-Ranges", "bytes");
-    res.set_content_provider(size, content_type(file),
-                             [open](size_t offset, size_t length, httplib::DataSink& sink) {
-                               char buffer[64 * 1024];
-                               size_t want = std::min(length, sizeof buffer);
-                               ssize_t n = ::pread(open->fd, buffer, want, static_cast<off_t>(offset));
-                               if (n <= 0) return false;  // the file shrank under us: end the response
-                               return sink.write(buffer, static_cast<size_t>(n));
-                             });
+    res.set_content_provider(size, content_type(file), [open](size_t offset, size_t length, httplib::DataSink& sink) {
+      char buffer[64 * 1024];
+      size_t want = std::min(length, sizeof buffer);
+      ssize_t n = ::pread(open->fd, buffer, want, static_cast<off_t>(offset));
+      if (n <= 0) return false;  // the file shrank under us: end the response
+      return sink.write(buffer, static_cast<size_t>(n));
+    });
   });
 
   s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
@@ -133,8 +132,8 @@ StaticServer::StaticServer(std::string root) : impl_(std::make_unique<Impl>()) {
     char timing[32];
     std::snprintf(timing, sizeof timing, "%.1fms", ms);
     std::string target = req.target.empty() ? req.path : req.target;
-    std::string line = req.remote_addr + " " + req.method + " " + printable(target) + " " +
-                       std::to_string(res.status) + " " + std::to_string(bytes) + " " + timing;
+    std::string line = req.remote_addr + " " + req.method + " " + printable(target) + " " + std::to_string(res.status) +
+                       " " + std::to_string(bytes) + " " + timing;
     std::lock_guard lock(impl_->log_mutex);
     if (impl_->log) impl_->log(line);
   });
@@ -181,7 +180,8 @@ void StaticServer::run() { impl_->server.listen_after_bind(); }
 void StaticServer::start() {
   impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
   // Returns once the server accepts connections.
-  for (int i = 0; i < 2000 && !impl_->server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 2000 && !impl_->server.is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void StaticServer::stop() {

@@ -1,10 +1,10 @@
 // The background downloader: working through a list, the installed test, joining and
 // stopping from the foreground.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "app/config/app_const.h"
 #include "tests/content/downloader/pump.h"
@@ -30,7 +30,8 @@ class BackgroundDownloadTest : public ContentUpdateTest {
   }
   void serve_sub(const std::string& app, int version) { serve(ServedApp{app, files_of(app), true, false}, version); }
   bool wait_idle(double seconds = 10) {
-    bool ok = pump_until(engine(), [&] { return background().getNowDownloadingApp().empty(); }, seconds);
+    bool ok = pump_until(
+        engine(), [&] { return background().getNowDownloadingApp().empty(); }, seconds);
     settle();
     return ok;
   }
@@ -53,8 +54,8 @@ TEST_F(BackgroundDownloadTest, WorksThroughTheListSkippingInstalledApps) {
   EXPECT_EQ(read("one.txt"), list_text(files_of("one")));
   EXPECT_EQ(server_.request_count("/" + root(3) + "two.zip"), 0u);
   EXPECT_TRUE(background().getDownloadSubappList().empty());
-  EXPECT_EQ(events(), (std::vector<std::string>{"download_start", "download_completed", "download_start",
-                                                "download_completed"}));
+  EXPECT_EQ(events(),
+            (std::vector<std::string>{"download_start", "download_completed", "download_start", "download_completed"}));
   EXPECT_EQ(event_params("download_start"), (std::vector<std::string>{"food_id=one"}));
   // The background probe asks for the list file.
   EXPECT_TRUE(log_->contains("CheckURL:" + base_url() + root(2) + "one.txt"));
@@ -99,8 +100,10 @@ TEST_F(BackgroundDownloadTest, BundlesAndRawBelowTheirPrefixes) {
   EXPECT_FALSE(background().is_installed("one", ABFile | RawFile, "ab/", "other/"));
   // Progress of two steps: 0..0.4, then 0.5..0.9, then 1.
   EXPECT_FLOAT_EQ(bg_progress_.back(), 1.f);
-  EXPECT_TRUE(std::any_of(bg_progress_.begin(), bg_progress_.end(), [](float p) { return std::abs(p - 0.4f) < 1e-5f; }));
-  EXPECT_TRUE(std::any_of(bg_progress_.begin(), bg_progress_.end(), [](float p) { return std::abs(p - 0.9f) < 1e-5f; }));
+  EXPECT_TRUE(
+      std::any_of(bg_progress_.begin(), bg_progress_.end(), [](float p) { return std::abs(p - 0.4f) < 1e-5f; }));
+  EXPECT_TRUE(
+      std::any_of(bg_progress_.begin(), bg_progress_.end(), [](float p) { return std::abs(p - 0.9f) < 1e-5f; }));
 }
 
 // Catches a single kind not getting the whole progress range.

@@ -3,6 +3,7 @@
 // finish the job. The child is this test binary run again in a mode that only performs the
 // flow; it is killed with SIGKILL while it works.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,8 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/config/app_const.h"
 #include "content/update/app_update_and_downloader.h"
@@ -58,7 +57,8 @@ Files update_files(int v) {
 // A sub-app in three packages, a few MB in all, version `v`.
 Files package_files(int v) {
   Files f;
-  for (int i = 0; i < 40; ++i) f["pk/lua/m" + std::to_string(i) + ".lua"] = "-- v" + std::to_string(v) + noise(3000, i + v);
+  for (int i = 0; i < 40; ++i)
+    f["pk/lua/m" + std::to_string(i) + ".lua"] = "-- v" + std::to_string(v) + noise(3000, i + v);
   for (int i = 0; i < 60; ++i) f["pk/b" + std::to_string(i) + ".bundle"] = noise(20000, 100 * v + i);
   for (int i = 0; i < 20; ++i) f["pkraw/r" + std::to_string(i) + ".bin"] = noise(8000, 1000 * v + i);
   return f;
@@ -71,11 +71,11 @@ std::string read_file(const fs::path& p) {
 
 // Runs the flow named by the environment and exits; only in the child.
 TEST(KillRestartChild, Run) {
-  const char* spec = std::getenv(kChildVar);
-  if (!spec) GTEST_SKIP() << "runs only as the child of KillRestartTest";
+  const char* child_setup = std::getenv(kChildVar);
+  if (!child_setup) GTEST_SKIP() << "runs only as the child of KillRestartTest";
   // mode|data folder|server base URL|marker file
   std::vector<std::string> parts;
-  std::string s = spec;
+  std::string s = child_setup;
   for (size_t start = 0;;) {
     size_t bar = s.find('|', start);
     parts.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
@@ -103,7 +103,8 @@ TEST(KillRestartChild, Run) {
   } else {
     u->DownloadSonApp("pk", kVersion);
   }
-  pump_until(engine, [&] { return done; }, 30);
+  pump_until(
+      engine, [&] { return done; }, 30);
   std::_Exit(0);
 }
 
@@ -141,10 +142,11 @@ class KillRestartTest : public EngineTest {
   double run_child(const std::string& mode, double delay) {
     std::string marker = root_ / "started";
     fs::remove(marker);
-    std::string spec = std::string(kChildVar) + "=" + mode + "|" + data_dir_ + "|" + server_.url("/") + "|" + marker;
+    std::string child_setup =
+        std::string(kChildVar) + "=" + mode + "|" + data_dir_ + "|" + server_.url("/") + "|" + marker;
     std::vector<std::string> env_store;
     for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
-    env_store.push_back(spec);
+    env_store.push_back(child_setup);
     std::vector<char*> envp;
     for (auto& e : env_store) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -211,9 +213,11 @@ class KillRestartTest : public EngineTest {
     } else {
       u->UpdateGame(app, kVersion);
     }
-    ASSERT_TRUE(pump_until(engine(), [&] { return !reports.empty(); }, 20));
+    ASSERT_TRUE(pump_until(
+        engine(), [&] { return !reports.empty(); }, 20));
     pump_frames(engine(), 5);
-    EXPECT_TRUE(reports == std::vector<std::string>{"complete:" + app} || reports == std::vector<std::string>{"noupdate"})
+    EXPECT_TRUE(reports == std::vector<std::string>{"complete:" + app} ||
+                reports == std::vector<std::string>{"noupdate"})
         << reports.front();
     for (const auto& [path, bytes] : new_files) EXPECT_EQ(read_file(fs::path(data_dir_) / path), bytes) << path;
     EXPECT_EQ(read_file(fs::path(data_dir_) / (app + ".txt")), list_text(new_files));

@@ -1,10 +1,10 @@
 // The updater as scripts see it: callbacks set from Lua, arrays from Lua, names as bound.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "lua/binding/lua_state.h"
 #include "tests/content/downloader/pump.h"

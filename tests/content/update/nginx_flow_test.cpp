@@ -1,11 +1,11 @@
 // The update and package flows against nginx, a real static server, serving a server tree on
 // disk as production does: byte counts, ranges and percent-decoding as a CDN would do them.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "app/config/app_const.h"
 #include "content/downloader/multi_webrequest.h"
@@ -34,8 +34,9 @@ class NginxFlowTest : public ContentUpdateTest {
     set_server_urls({nginx_->url("/")});
   }
   void publish(const ServedApp& app, int version) {
-    publish_app([this](const std::string& path, const std::string& bytes) { write_tree_file(tree_->str(), path, bytes); },
-                root(version), app, /*queries=*/false);
+    publish_app(
+        [this](const std::string& path, const std::string& bytes) { write_tree_file(tree_->str(), path, bytes); },
+        root(version), app, /*queries=*/false);
   }
   std::unique_ptr<TempDir> tree_;
   std::unique_ptr<NginxServer> nginx_;
@@ -85,7 +86,7 @@ TEST_F(NginxFlowTest, RangedBlocks) {
   std::string body = noise(1 << 20, 9);
   write_tree_file(tree_->str(), "blob.bin", body);
   auto m = std::make_shared<CustomDownloader::MultiWebrequest>(nginx_->url("/blob.bin"), data_dir_ + "/blob.bin",
-                                                                 body.size(), 5);
+                                                               body.size(), 5);
   ASSERT_TRUE(pump_until(engine(), [&] { return !m->keep_waiting(); }));
   EXPECT_FALSE(m->IsError());
   m->Dispose();

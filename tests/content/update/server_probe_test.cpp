@@ -1,7 +1,7 @@
 // Choosing a content server: the probe, the remote configuration and the server paths.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "app/config/app_const.h"
 #include "content/update/content_settings.h"
@@ -33,6 +33,22 @@ TEST_F(ServerProbeTest, TriesEachServerThreeTimesAndKeepsTheFirstThatAnswers) {
   EXPECT_EQ(count_log("CheckURL:" + good.url("/") + root(2) + "sub.zip.txt"), 1u);
   EXPECT_EQ(updater().session()._currUrls.url, good.url("/"));
   EXPECT_TRUE(log_->contains("Download From:" + good.url("/")));
+}
+
+// Catches a stalled server holding the probe past its time-out instead of moving on.
+TEST_F(ServerProbeTest, StalledServerTimesOutAndTheNextIsTried) {
+  HttpTestServer stalled;
+  stalled.add("/" + root(2) + "sub.zip.txt", std::string(100000, 'm'));
+  stalled.add_fault("/" + root(2) + "sub.zip.txt", Fault::Stall);
+  HttpTestServer good;
+  serve_empty_sub(good, 2);
+  content_settings().probe_attempts = 1;
+  content_settings().probe_timeout_seconds = 0.3;
+  set_server_urls({stalled.url("/"), good.url("/")});
+  updater().UpdateGame("sub", 2);
+  ASSERT_TRUE(wait_done());
+  EXPECT_EQ(reports_, (std::vector<std::string>{"noupdate"}));
+  EXPECT_EQ(updater().session()._currUrls.url, good.url("/"));
 }
 
 // Catches a failed probe that reports more than OnFail or leaves tasks running.

@@ -1,9 +1,9 @@
 // Downloading sub-apps as packages, deleting them, and the installed test.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "app/config/app_const.h"
 #include "tests/content/update/update_fixture.h"
@@ -73,18 +73,12 @@ TEST_F(SubAppPackagesTest, BrokenPackagesEndInFailureWithNothingInstalled) {
     Fault fault;
     int tamper;  // 0 none, 1 error page with 200, 2 corrupt zip with a matching meta, 3 escaping zip
   } cases[] = {
-      {"bundle 404", "sub.zip", Fault::Status404, 0},
-      {"bundle 500", "sub.zip", Fault::Status500, 0},
-      {"bundle dropped", "sub.zip", Fault::DropMidBody, 0},
-      {"bundle stalled", "sub.zip", Fault::Stall, 0},
-      {"bundle 206", "sub.zip", Fault::Status206, 0},
-      {"bundle wrong length", "sub.zip", Fault::WrongLength, 0},
-      {"bundle error page", "sub.zip", Fault::None, 1},
-      {"bundle corrupt zip", "sub.zip", Fault::None, 2},
-      {"bundle escaping zip", "sub.zip", Fault::None, 3},
-      {"lua error page", "sublua.zip", Fault::None, 1},
-      {"raw 500", "subraw.zip", Fault::Status500, 0},
-      {"raw escaping zip", "subraw.zip", Fault::None, 3},
+      {"bundle 404", "sub.zip", Fault::Status404, 0},       {"bundle 500", "sub.zip", Fault::Status500, 0},
+      {"bundle dropped", "sub.zip", Fault::DropMidBody, 0}, {"bundle stalled", "sub.zip", Fault::Stall, 0},
+      {"bundle 206", "sub.zip", Fault::Status206, 0},       {"bundle wrong length", "sub.zip", Fault::WrongLength, 0},
+      {"bundle error page", "sub.zip", Fault::None, 1},     {"bundle corrupt zip", "sub.zip", Fault::None, 2},
+      {"bundle escaping zip", "sub.zip", Fault::None, 3},   {"lua error page", "sublua.zip", Fault::None, 1},
+      {"raw 500", "subraw.zip", Fault::Status500, 0},       {"raw escaping zip", "subraw.zip", Fault::None, 3},
   };
   int version = 10;
   for (const auto& c : cases) {
@@ -118,6 +112,24 @@ TEST_F(SubAppPackagesTest, BrokenPackagesEndInFailureWithNothingInstalled) {
     auto ev = events();
     EXPECT_EQ(ev.front(), "download_start");
     EXPECT_EQ(ev.back(), "download_fail");
+    updater().DeleteApp("sub");
+  }
+}
+
+// Catches a malformed meta file (not exactly two fields, a bad size) crashing the download or
+// failing it: it counts as absent, and the package is fetched without a promise to check.
+TEST_F(SubAppPackagesTest, MalformedMetaFilesCountAsAbsent) {
+  int version = 30;
+  for (const char* meta : {"abc", "a|1|2", "d41d8cd98f00b204e9800998ecf8427e|-5", "|", "x|99999999999"}) {
+    SCOPED_TRACE(meta);
+    ++version;
+    serve(ServedApp{"sub", {{"sub/m.bundle", "m"}}, false, false}, version);
+    server_.add(pkg(version, "sub.zip.txt"), meta);  // also the probe's target: it answers 200
+    reports_.clear();
+    updater().DownloadSonApp("sub", version);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(reports_, (std::vector<std::string>{"complete:sub"}));
+    EXPECT_EQ(read("sub/m.bundle"), "m");
     updater().DeleteApp("sub");
   }
 }

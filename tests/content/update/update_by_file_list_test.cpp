@@ -9,6 +9,7 @@
 #include "app/config/app_const.h"
 #include "content/downloader/download_single_files.h"
 #include "content/update/content_settings.h"
+#include "tests/content/downloader/pump.h"
 #include "tests/content/update/update_fixture.h"
 
 namespace sprout::test {
@@ -75,6 +76,14 @@ TEST_F(UpdateByFileListTest, ChangedMissingAndUnlistedFilesAreFetchedAndInstalle
   EXPECT_TRUE(log_->contains("OnComplete mainapp"));
   // Each file is asked for with its digest, to defeat caches.
   EXPECT_TRUE(log_->contains("DownloadSingleFiles>> start load:" + data_dir_ + "/mainapp/a.bundle_"));
+  // The replaced bytes are removed in the background, leaving no pending copy behind.
+  auto leftovers = [this] {
+    size_t n = 0;
+    for (const auto& [path, bytes] : snapshot()) n += path.back() == '_';
+    return n;
+  };
+  EXPECT_TRUE(pump_until(
+      engine(), [&] { return leftovers() == 0; }, 5));
 }
 
 // Catches a stale pending copy being moved into place, and a good one fetched again.
@@ -161,33 +170,48 @@ TEST_F(UpdateByFileListTest, FaultyFileDownloadsChangeNothing) {
   }
 }
 
-// Catches a failed or truncated list download doing anything but OnFail, OnComplete.
+// Catches a failed, stalled or truncated list download doing anything but OnFail, OnComplete;
+// and a list cut short mid-line (answered whole) installing a file it no longer describes.
 TEST_F(UpdateByFileListTest, FaultyListChangesNothing) {
   ServedApp old_app{"mainapp", main_files("v1")};
   install(old_app);
-  for (Fault f : {Fault::Status404, Fault::DropMidBody, Fault::WrongLength, Fault::Status500}) {
-    SCOPED_TRACE(fault_name(f));
-    HttpTestServer fresh;
-    set_server_urls({fresh.url("/")});
-    restart_engine([](engine::EngineOptions& o) {
-      o.profile.device_build = true;
-      o.profile.platform = engine::RuntimePlatform::Android;
-    });
-    reports_.clear();
-    Files next = main_files("v2");
-    std::string big(64 * 1024, 'L');  // long enough for a drop to cut it
-    std::string list = list_text(next) + "mainapp/padding|" + std::string(32, '0') + "\n" + big + "\n";
-    fresh.add("/" + root(2) + "mainapp.zip.txt", "m|1");
-    fresh.add("/" + root(2) + "mainapp.txt?ran=" + kTestStamp, list);
-    fresh.add_fault("/" + root(2) + "mainapp.txt?ran=" + kTestStamp, f);
+  Files next = main_files("v2");
+  const std::string full = list_text(next);
+  struct Case {
+    const char* name;
+    Fault fault;
+    std::string body;
+    std::vector<std::string> reports;
+  } cases[] = {
+      {"404", Fault::Status404, full, {"fail:mainapp", "complete:mainapp"}},
+      {"500", Fault::Status500, full, {"fail:mainapp", "complete:mainapp"}},
+      {"dropped", Fault::DropMidBody, full + std::string(64 * 1024, '#'), {"fail:mainapp", "complete:mainapp"}},
+      {"wrong length", Fault::WrongLength, full, {"fail:mainapp", "complete:mainapp"}},
+      {"stalled", Fault::Stall, full + std::string(64 * 1024, '#'), {"fail:mainapp", "complete:mainapp"}},
+      // Cut inside the last digest: that entry can never verify, so the update fails whole.
+      {"cut mid-line", Fault::None, full.substr(0, full.size() - 10), {"fail:mainapp", "complete:mainapp"}},
+  };
+  int version = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++version;
+    for (const auto& [path, bytes] : next) serve_file(version, path, bytes, md5_of(bytes));
+    server_.add("/" + root(version) + "mainapp.zip.txt", "m|1");
+    const std::string list_path = "/" + root(version) + "mainapp.txt?ran=" + kTestStamp;
+    server_.add(list_path, c.body);
+    if (c.fault != Fault::None) server_.add_fault(list_path, c.fault);
     auto before = snapshot();
-    wrap(2);
-    updater().UpdateGame("mainapp", 2);
+    reports_.clear();
+    wrap(version);
+    updater().UpdateGame("mainapp", version);
     ASSERT_TRUE(wait_done());
-    EXPECT_EQ(reports_, (std::vector<std::string>{"fail:mainapp", "complete:mainapp"}));
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_TRUE(log_->contains("AppUpdateAndDownload>> 更新失败:"));
+    EXPECT_EQ(reports_, c.reports);
+    auto after = snapshot();
+    std::erase_if(after, [](const auto& kv) { return kv.first.back() == '_'; });
+    std::erase_if(before, [](const auto& kv) { return kv.first.back() == '_'; });
+    EXPECT_EQ(after, before);
   }
+  EXPECT_TRUE(log_->contains("AppUpdateAndDownload>> 更新失败:"));
 }
 
 // Catches malformed list lines crashing the update or being installed as paths outside the

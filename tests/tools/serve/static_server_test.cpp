@@ -1,6 +1,9 @@
 // `sprout serve`'s static server: byte-exact answers, ranges, the request log, and never a
 // byte from outside its folder; and the content flows against it.
+#include "tools/serve/static_server.h"
+
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,13 +15,10 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "app/config/app_const.h"
 #include "content/update/content_settings.h"
 #include "tests/content/update/update_fixture.h"
 #include "tests/support/engine_fixture.h"
-#include "tools/serve/static_server.h"
 
 namespace sprout::test {
 namespace {
@@ -46,7 +46,8 @@ RawResponse raw_request(int port, const std::string& method, const std::string& 
   }
   timeval tv{5, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  std::string req = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra_headers + "\r\n";
+  std::string req =
+      method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra_headers + "\r\n";
   ::send(fd, req.data(), req.size(), 0);
   std::string all;
   char buf[65536];
@@ -142,10 +143,10 @@ TEST_F(StaticServerTest, ServesFilesWithLengthsAndRanges) {
 // Catches any request target that reads a byte outside the served folder.
 TEST_F(StaticServerTest, NeverServesOutsideItsFolder) {
   int port = server_->port();
-  for (const char* target : {"/../secret.txt", "/android/../../secret.txt", "/%2e%2e/secret.txt",
-                             "/android/%2e%2e/%2e%2e/secret.txt", "/..%2fsecret.txt", "/android/link.txt",
-                             "//etc/passwd", "/%2fetc%2fpasswd", "/..\\secret.txt", "/%5c..%5csecret.txt",
-                             "/android/test/1/app.txt%00.png", "/.", "/", "/./../secret.txt"}) {
+  for (const char* target :
+       {"/../secret.txt", "/android/../../secret.txt", "/%2e%2e/secret.txt", "/android/%2e%2e/%2e%2e/secret.txt",
+        "/..%2fsecret.txt", "/android/link.txt", "//etc/passwd", "/%2fetc%2fpasswd", "/..\\secret.txt",
+        "/%5c..%5csecret.txt", "/android/test/1/app.txt%00.png", "/.", "/", "/./../secret.txt"}) {
     SCOPED_TRACE(target);
     auto r = raw_request(port, "GET", target);
     EXPECT_NE(r.status, 200);
@@ -178,8 +179,9 @@ class ServeFlowTest : public ContentUpdateTest {
     set_server_urls({server_->url()});
   }
   void publish(const ServedApp& app, int version) {
-    publish_app([this](const std::string& path, const std::string& bytes) { write_tree_file(tree_->str(), path, bytes); },
-                root(version), app, /*queries=*/false);
+    publish_app(
+        [this](const std::string& path, const std::string& bytes) { write_tree_file(tree_->str(), path, bytes); },
+        root(version), app, /*queries=*/false);
   }
   std::unique_ptr<TempDir> tree_;
   std::unique_ptr<tools::StaticServer> server_;
