@@ -15,7 +15,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev
   libglm-dev libbox2d-dev
   libsdl2-dev libsndfile1-dev
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
   libcli11-dev libfmt-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nginx-light libcairo2-dev

@@ -1,6 +1,7 @@
 // FreeType wrapper. Each font owns its own FT_Library: fonts are few and main-thread only, and
 // this keeps their lifetimes independent. Bold and italic are synthesised from the regular
 // face (emboldened outline, slanted outline), so one font file serves all four styles.
+// A fallback's glyph is rastered by the fallback itself and copied into this font's cache.
 #include "engine/ui/font.h"
 
 #include <algorithm>
@@ -78,6 +79,30 @@ std::string Font::find_default_font_path() {
   return {};
 }
 
+std::string Font::find_default_fallback_path() {
+  static const char* const kCandidates[] = {
+      "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+      "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
+      "/usr/share/fonts/TTF/wqy-microhei.ttc",
+      "/usr/local/share/fonts/wqy-microhei.ttc",
+  };
+  std::error_code ec;
+  for (const char* p : kCandidates) {
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  }
+  return {};
+}
+
+void Font::add_fallback(std::shared_ptr<Font> fallback) {
+  if (!fallback || fallback.get() == this) return;
+  fallbacks_.push_back(std::move(fallback));
+  glyphs_.clear();  // missing-glyph boxes cached so far may now have a real glyph
+}
+
+bool Font::has_glyph(char32_t code) const {
+  return FT_Get_Char_Index(impl_->face, static_cast<FT_ULong>(code)) != 0;
+}
+
 std::shared_ptr<Font> Font::default_font() {
   static std::shared_ptr<Font> font;
   static bool tried = false;
@@ -90,7 +115,18 @@ std::shared_ptr<Font> Font::default_font() {
   }
   std::string error;
   font = load(path, &error);
-  if (!font) Log::error("Font>>> cannot load " + path + ": " + error);
+  if (!font) {
+    Log::error("Font>>> cannot load " + path + ": " + error);
+    return nullptr;
+  }
+  std::string fallback_path = find_default_fallback_path();
+  if (fallback_path.empty()) {
+    Log::warning("Font>>> wqy-microhei.ttc not found; Chinese text shows as boxes (install the package fonts-wqy-microhei)");
+  } else if (auto fallback = load(fallback_path, &error)) {
+    font->add_fallback(std::move(fallback));
+  } else {
+    Log::warning("Font>>> cannot load fallback " + fallback_path + ": " + error);
+  }
   return font;
 }
 
@@ -114,10 +150,18 @@ const GlyphInfo& Font::glyph(char32_t code, int pixel_size, bool bold, bool ital
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return it->second;
 
-  GlyphInfo info;
-  impl_->set_size(pixel_size);
   FT_Face face = impl_->face;
   FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+  if (index == 0) {
+    for (const auto& fallback : fallbacks_) {
+      if (!fallback->has_glyph(code)) continue;
+      GlyphInfo copy = fallback->glyph(code, pixel_size, bold, italic);
+      return glyphs_.emplace(key, std::move(copy)).first->second;
+    }
+  }
+
+  GlyphInfo info;
+  impl_->set_size(pixel_size);
   if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
     if (bold) FT_GlyphSlot_Embolden(face->glyph);
     if (italic) FT_GlyphSlot_Oblique(face->glyph);

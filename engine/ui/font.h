@@ -1,5 +1,6 @@
 // A font face through FreeType, with the glyphs it has rastered cached per size and style.
 // Glyph pictures are white textures whose alpha is the coverage, so a vertex colour tints them.
+// Code points the face lacks come from a chain of fallback fonts (Chinese for the default font).
 #pragma once
 
 #include <cstdint>
@@ -38,15 +39,27 @@ class Font {
   static std::shared_ptr<Font> load(const std::string& path, std::string* error = nullptr);
   static std::shared_ptr<Font> load_memory(std::vector<std::uint8_t> bytes, std::string name,
                                            std::string* error = nullptr);
-  // DejaVu Sans, found in the system's font folders at first use and shared afterwards. Null
-  // with an error in the log when it is not installed (package fonts-dejavu-core).
+  // DejaVu Sans, found in the system's font folders at first use and shared afterwards, with
+  // the default fallbacks attached. Null with an error in the log when it is not installed
+  // (package fonts-dejavu-core). A missing fallback is skipped with one warning.
   static std::shared_ptr<Font> default_font();
   // Where default_font() looks; the first existing path wins. Empty when none exists.
   static std::string find_default_font_path();
+  // Where the default font's CJK fallback is looked for (package fonts-wqy-microhei); the first
+  // existing path wins. Empty when none exists.
+  static std::string find_default_fallback_path();
+
+  // Appends a font asked, in order, for the code points this one lacks. Itself and null are ignored.
+  void add_fallback(std::shared_ptr<Font> fallback);
+  const std::vector<std::shared_ptr<Font>>& fallbacks() const { return fallbacks_; }
+  // Whether this face itself (not its fallbacks) has a glyph for the code point.
+  bool has_glyph(char32_t code) const;
 
   const std::string& name() const { return name_; }
   FontMetrics metrics(int pixel_size);
-  // The glyph for a code point (the missing-glyph box for unknown ones).
+  // The glyph for a code point: from this face, else from the first fallback that has it, else
+  // this face's missing-glyph box. Every face is scaled to `pixel_size` by its own metrics and
+  // shares the pen's baseline, so glyphs from different faces line up.
   const GlyphInfo& glyph(char32_t code, int pixel_size, bool bold = false, bool italic = false);
 
  private:
@@ -55,6 +68,7 @@ class Font {
 
   std::unique_ptr<Impl> impl_;
   std::string name_;
+  std::vector<std::shared_ptr<Font>> fallbacks_;
   std::map<std::tuple<char32_t, int, int>, GlyphInfo> glyphs_;
   std::map<int, FontMetrics> metrics_;
 };
