@@ -95,11 +95,11 @@ std::vector<Package> prepare_packages(const std::string& dir, double scale) {
   std::string stamp = dir + "/packages.stamp";
   bool reuse = sprout::engine::read_text(stamp) == stamp_text(scale);
   uint64_t seed = 0x9e3779b97f4a7c15ull;
-  for (const auto& spec : kPackages) {
+  for (const auto& kind : kPackages) {
     Package p;
-    p.path = dir + "/" + spec.name + ".zip";
-    p.files = std::max<size_t>(1, static_cast<size_t>(spec.files * scale));
-    uint64_t total = static_cast<uint64_t>(spec.mib * scale * 1024 * 1024);
+    p.path = dir + "/" + kind.name + ".zip";
+    p.files = std::max<size_t>(1, static_cast<size_t>(kind.files * scale));
+    uint64_t total = static_cast<uint64_t>(kind.mib * scale * 1024 * 1024);
     uint64_t mean = total / p.files;
     ContentGenerator gen(seed++);
     uint64_t size_state = seed * 31;
@@ -112,7 +112,7 @@ std::vector<Package> prepare_packages(const std::string& dir, double scale) {
         std::fprintf(stderr, "cannot create %s\n", p.path.c_str());
         std::exit(1);
       }
-      std::printf("generating %s (%zu files, %.0f MiB)...\n", p.path.c_str(), p.files, spec.mib * scale);
+      std::printf("generating %s (%zu files, %.0f MiB)...\n", p.path.c_str(), p.files, kind.mib * scale);
       std::fflush(stdout);
     }
     // Sizes spread from a quarter to 1.75 times the mean, then scaled to the exact total.
@@ -132,7 +132,7 @@ std::vector<Package> prepare_packages(const std::string& dir, double scale) {
       void* copy = std::malloc(size ? size : 1);
       std::memcpy(copy, data.data(), size);
       zip_source_t* source = zip_source_buffer(archive, copy, size, 1);
-      std::string name = std::string(spec.name) + "/d" + std::to_string(i % 17) + "/s" + std::to_string(i % 5) +
+      std::string name = std::string(kind.name) + "/d" + std::to_string(i % 17) + "/s" + std::to_string(i % 5) +
                          "/file" + std::to_string(i) + ".dat";
       if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
         std::fprintf(stderr, "cannot add %s: %s\n", name.c_str(), zip_strerror(archive));
