@@ -3,6 +3,7 @@
 #include "platform/ad_type.h"
 #include "platform/native_bridge.h"
 #include "platform/zel_ads_adapter.h"
+#include "lua/binding/lua_link.h"
 
 namespace sprout::platform {
 
@@ -39,3 +40,6 @@ void AdsManagerScript::StopAdsRequests() {
 }
 
 }  // namespace sprout::platform
+
+// Keeps the script binding in the link.
+SPROUT_LUA_LINK(AdsManagerScript);

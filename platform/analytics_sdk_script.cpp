@@ -2,6 +2,7 @@
 
 #include "platform/native_bridge.h"
 #include "platform/zel_analytics_adapter.h"
+#include "lua/binding/lua_link.h"
 
 namespace sprout::platform {
 namespace {
@@ -42,3 +43,6 @@ void AnalyticsSDKScript::SetUserProperty(const std::string& key, const std::stri
 }
 
 }  // namespace sprout::platform
+
+// Keeps the script binding in the link.
+SPROUT_LUA_LINK(AnalyticsSDKScript);

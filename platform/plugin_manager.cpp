@@ -23,6 +23,7 @@
 #include "platform/sdk_handler.h"
 #include "platform/sdk_messages.h"
 #include "platform/share_controller_script.h"
+#include "lua/binding/lua_link.h"
 
 namespace sprout::platform {
 namespace {
@@ -308,3 +309,6 @@ void PluginManager::OnNeedUpgradeVersion(const std::string& message) {
 }
 
 }  // namespace sprout::platform
+
+// Keeps the script binding in the link.
+SPROUT_LUA_LINK(PluginManager);
