@@ -11,6 +11,7 @@
 #include "content/server_paths.h"
 #include "content/update/content_platform.h"
 #include "content/update/content_settings.h"
+#include "content/update/package_share.h"
 #include "content/update/unzip_task.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
@@ -18,34 +19,10 @@
 namespace sprout {
 namespace {
 
-struct Share {
-  float start = 0;
-  float width = 0;
-};
-
-Share background_share(int step, int total) {
-  if (total == 1) return step == 1 ? Share{0.f, 1.f} : Share{};
-  if (total == 3) {
-    switch (step) {
-      case 1:
-        return {0.f, 0.1f};
-      case 2:
-        return {0.1f, 0.4f};
-      case 3:
-        return {0.5f, 0.4f};
-      default:
-        return {};
-    }
-  }
-  switch (step) {
-    case 1:
-      return {0.f, 0.4f};
-    case 2:
-    case 3:
-      return {0.5f, 0.4f};
-    default:
-      return {};
-  }
+// A lone package fills the whole bar.
+PackageShare background_share(int step, int total) {
+  if (total == 1) return step == 1 ? PackageShare{0.f, 1.f} : PackageShare{};
+  return package_share(step, total);
 }
 
 int64_t now_ms() {
@@ -184,7 +161,7 @@ engine::Task AppBackgroundDownload::BGDDownloadZip(std::string server_path, std:
                                                    bool* ok) {
   *ok = false;
   const uint64_t gen = generation_;
-  Share share = background_share(step, total);
+  PackageShare share = background_share(step, total);
   DownloadSession::TransferRequest req;
   req.server_path = std::move(server_path);
   req.local_path = std::move(local_path);

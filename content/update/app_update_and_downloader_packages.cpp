@@ -13,40 +13,12 @@
 #include "content/update/app_update_and_downloader.h"
 #include "content/update/content_platform.h"
 #include "content/update/content_settings.h"
+#include "content/update/package_share.h"
 #include "content/update/unzip_task.h"
 #include "engine/core/log.h"
 
 namespace sprout {
 namespace {
-
-struct Share {
-  float start = 0;
-  float width = 0;
-};
-
-Share package_share(int step, int total) {
-  if (total == 3) {
-    switch (step) {
-      case 1:
-        return {0.f, 0.1f};
-      case 2:
-        return {0.1f, 0.4f};
-      case 3:
-        return {0.5f, 0.4f};
-      default:
-        return {};
-    }
-  }
-  switch (step) {
-    case 1:
-      return {0.f, 0.4f};
-    case 2:
-    case 3:
-      return {0.5f, 0.4f};
-    default:
-      return {};
-  }
-}
 
 int64_t now_ms() {
   using namespace std::chrono;
@@ -94,7 +66,7 @@ void AppUpdateAndDownloader::start_package_sequence(const std::string& name, int
 engine::Task AppUpdateAndDownloader::DownloadZip(std::string server_path, std::string local_path, int step, int total,
                                                  bool required, DownloadSession::TransferResult* out) {
   const uint64_t gen = generation_;
-  Share share = package_share(step, total);
+  PackageShare share = package_share(step, total);
   DownloadSession::TransferRequest req;
   req.server_path = std::move(server_path);
   req.local_path = std::move(local_path);
