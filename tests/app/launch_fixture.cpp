@@ -47,8 +47,14 @@ void ScriptedUpdater::pump() {
 void ScriptedUpdater::InitGame() {
   log.push_back("InitGame");
   later([this] {
-    log.push_back("complete mainapp");
-    callbacks_.complete("mainapp");
+    if (install != Install::Complete) {
+      log.push_back("fail mainapp");
+      callbacks_.fail("mainapp");
+    }
+    if (install != Install::Fail) {
+      log.push_back("complete mainapp");
+      callbacks_.complete("mainapp");
+    }
   });
 }
 
@@ -82,6 +88,11 @@ void ScriptedUpdater::UpdateGame(const std::string& app, int version) {
   later([this, pass, app] {
     switch (pass) {
       case Pass::Download:
+        installed += " +" + std::to_string(update_pass_);
+        log.push_back("complete " + app);
+        callbacks_.complete(app);
+        break;
+      case Pass::SameFiles:
         log.push_back("complete " + app);
         callbacks_.complete(app);
         break;
@@ -102,6 +113,8 @@ void ScriptedUpdater::UpdateGame(const std::string& app, int version) {
     }
   });
 }
+
+std::string ScriptedUpdater::installed_list(const std::string& app) { return app == "mainapp" ? installed : ""; }
 
 void ScriptedUpdater::CancelDownload() {
   log.push_back("CancelDownload");

@@ -28,6 +28,13 @@ class ScriptedUpdater final : public LaunchUpdater {
     NoUpdate,       // OnNoUpdate
     ProbeFail,      // OnFail alone: no server answered
     ListFail,       // OnFail, then OnComplete: the list or a file failed
+    SameFiles,      // OnComplete, but the installed list is what the pass before left
+  };
+  // What InitGame reports.
+  enum class Install {
+    Complete,          // OnComplete
+    Fail,              // OnFail alone: the packaged list is missing
+    FailThenComplete,  // OnFail, then OnComplete: a package could not be extracted
   };
 
   explicit ScriptedUpdater(engine::Engine& engine);
@@ -38,6 +45,7 @@ class ScriptedUpdater final : public LaunchUpdater {
   void InitSubApp() override;
   void UpdateGame(const std::string& app, int version) override;
   void CancelDownload() override;
+  std::string installed_list(const std::string& app) override;
 
   // Answers of the update passes in order; the last one repeats.
   std::vector<Pass> passes{Pass::NoUpdate};
@@ -46,6 +54,9 @@ class ScriptedUpdater final : public LaunchUpdater {
   std::vector<float> sub_app_progress{0.5f, 1.0f};
   // Frames between two reports.
   int frames_per_report = 2;
+  Install install = Install::Complete;
+  // The main app's installed list; every Download pass changes it.
+  std::string installed = "packaged";
 
   // "InitGame", "InitSubApp", "UpdateGame mainapp -1", "CancelDownload", and each report made:
   // "progress 0.5", "complete mainapp", "no_update", "fail mainapp".
