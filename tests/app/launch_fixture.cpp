@@ -295,7 +295,8 @@ void write_text(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-void package_main_app(const std::string& assets, const std::string& main_lua, const std::string& config_json) {
+void package_main_app(const std::string& assets, const std::string& main_lua, const std::string& config_json,
+                      const std::string& files_copy) {
   TempDir staging;
   write_lua_bundle(staging.str(), main_lua);
   write_launch_bundle(staging.str());
@@ -309,6 +310,10 @@ void package_main_app(const std::string& assets, const std::string& main_lua, co
     std::vector<ZipFile> files;
     for (const auto& n : names) {
       files.push_back({n, read_bytes(staging / n)});
+      if (!files_copy.empty()) {
+        const auto& bytes = files.back().data;
+        write_text(files_copy + "/" + n, std::string(bytes.begin(), bytes.end()));
+      }
       list += n + "|" + CustomDownloader::md5_hex(files.back().data) + "\n";
     }
     write_zip(assets + "/" + zip, files);

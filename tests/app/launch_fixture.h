@@ -122,7 +122,9 @@ void write_text(const std::string& path, const std::string& text);
 
 // Packages a main app into `assets`: lua.zip with the Lua bundle, mainapp.zip with the launch
 // bundle and the three music bundles, mainappraw.zip with one raw file, mainapp.txt listing them with their MD5
-// and config.json with `config_json`.
-void package_main_app(const std::string& assets, const std::string& main_lua, const std::string& config_json);
+// and config.json with `config_json`. With `files_copy` set, every packaged file is also
+// written below that folder by its listed path (content for a test server).
+void package_main_app(const std::string& assets, const std::string& main_lua, const std::string& config_json,
+                      const std::string& files_copy = {});
 
 }  // namespace sprout::test
