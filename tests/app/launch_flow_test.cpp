@@ -78,6 +78,15 @@ class LaunchFlowTest : public test::AppTest {
     auto* c = MainAppLaunchController::Current();
     return c && c->phase() == MainAppLaunchController::Phase::Finished;
   }
+  static constexpr const char* kNews = "Fresh from the server";
+  // The server's next version: the packaged list plus "mainappraw/news.txt" holding kNews.
+  std::string next_version_list() const {
+    auto packaged = test::read_bytes(assets("mainapp.txt"));
+    const std::string news = kNews;
+    return std::string(packaged.begin(), packaged.end()) + "mainappraw/news.txt|" +
+           CustomDownloader::md5_hex(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(news.data()), news.size())) +
+           "\n";
+  }
   // The lines of both screens' log, in the order they must appear.
   void expect_in_order(const std::vector<std::string>& lines) {
     int at = 0;
@@ -116,11 +125,8 @@ TEST_F(LaunchFlowTest, UpdatesFromTheServerUntilNothingIsLeft) {
 
   // The server's version 5: the packaged files plus one news file.
   const std::string root = "android/production/5/";
-  auto packaged = test::read_bytes(assets("mainapp.txt"));
-  std::string list(packaged.begin(), packaged.end());
-  const std::string news = "Fresh from the server";
-  list += "mainappraw/news.txt|" + CustomDownloader::md5_hex(std::span<const uint8_t>(
-                                       reinterpret_cast<const uint8_t*>(news.data()), news.size())) + "\n";
+  const std::string news = kNews;
+  const std::string list = next_version_list();
   server.add(root + "mainapp.zip.txt", "probe");
   server.add(root + "mainapp.txt", list);
   server.add(root + "mainappraw/news.txt", news);
@@ -160,8 +166,6 @@ TEST_F(LaunchFlowTest, AListThatNeverSettlesStillStartsTheScripts) {
     test::package_main_app(assets_dir_, kMainLua, R"({"wrapVersion": 5, "resVersion": 1, "testLocalUrl": true})",
                            files.str());
     const std::string root = "android/production/5/";
-    auto packaged = test::read_bytes(assets("mainapp.txt"));
-    std::string list(packaged.begin(), packaged.end());
     // The server has every listed file, so each looks downloadable.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(files.str())) {
       if (!entry.is_regular_file()) continue;
@@ -169,9 +173,8 @@ TEST_F(LaunchFlowTest, AListThatNeverSettlesStillStartsTheScripts) {
       server.add(root + std::filesystem::relative(entry.path(), files.str()).generic_string(),
                  std::string(bytes.begin(), bytes.end()));
     }
-    const std::string news = "Fresh from the server";
-    list += "mainappraw/news.txt|" + CustomDownloader::md5_hex(std::span<const uint8_t>(
-                                         reinterpret_cast<const uint8_t*>(news.data()), news.size())) + "\n";
+    const std::string news = kNews;
+    const std::string list = next_version_list();
     std::string served;
     for (size_t at = 0; at < list.size();) {
       size_t end = list.find('\n', at);
