@@ -1,7 +1,10 @@
 // The content updater behind the launch's interface.
 #include "app/launch_updater.h"
 
+#include "content/content_layout.h"
 #include "content/update/app_update_and_downloader.h"
+#include "engine/core/engine.h"
+#include "engine/io/file_util.h"
 
 namespace sprout {
 namespace {
@@ -15,6 +18,10 @@ class ContentUpdater final : public LaunchUpdater {
     AppUpdateAndDownloader::Instance()->UpdateGame(app, version);
   }
   void CancelDownload() override { AppUpdateAndDownloader::Instance()->CancelDownload(); }
+  std::string installed_list(const std::string& app) override {
+    const std::string& data = engine::Engine::current().profile().persistent_data_path;
+    return engine::read_text(data + "/" + file_list_name(app)).value_or("");
+  }
 };
 
 LaunchUpdater* g_override = nullptr;

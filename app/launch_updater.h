@@ -24,6 +24,9 @@ class LaunchUpdater {
   virtual void UpdateGame(const std::string& app, int version) = 0;
   // Stops everything the updater runs; no callback of it fires afterwards.
   virtual void CancelDownload() = 0;
+  // The text of the app's installed file list ("" when there is none): what an update pass
+  // changes when it installs anything.
+  virtual std::string installed_list(const std::string& app) = 0;
 };
 
 // The updater the launch uses: the one set below, else the content updater (created on first

@@ -3,9 +3,13 @@
 // nothing instead of dangling ones.
 #include "app/main_app_launch_controller.h"
 
+#include <cstdio>
+
 #include "app/app_services.h"
 #include "app/config/app_const.h"
+#include "app/launch_settings.h"
 #include "app/launch_updater.h"
+#include "content/content_layout.h"
 #include "content/content_callbacks.h"
 #include "engine/bundle/asset_bundle.h"
 #include "engine/core/engine.h"
@@ -29,6 +33,13 @@ namespace {
 
 // Taller than this (height over width) and the launch screen is laid out for a long phone.
 constexpr float kLongScreenRatio = 1.95f;
+
+// "3" for 3.0, "2.5" for 2.5.
+std::string seconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", seconds);
+  return text;
+}
 
 using Self = engine::Ref<MainAppLaunchController>;
 
@@ -123,21 +134,38 @@ void MainAppLaunchController::InitSubApp() {
 }
 
 void MainAppLaunchController::InitLoad() {
+  // The sub-app installation is over: its callbacks go, or a later completion on the updater
+  // (a sub-app the scripts download) would run InitLoad, and the whole launch, again.
+  launch_updater().callbacks().clear();
   AppConst::UpdateMode = true;
   auto* plugins = platform::PluginManager::Instance();
   AppConst::DebugMode = plugins->internalSDk()->isTestMode();
   engine::Log::info("AddNetworkCheckCallBack");
   phase_ = Phase::WaitingForNetwork;
   Self self(this);
+  // The limit starts before the handshake: a handshake that fails at once must not leave the
+  // launch waiting either.
+  start_task(limit_network_wait());
   plugins->AddNetworkCheckCallBack([self](const std::string& message) {
     if (auto* c = self.get()) c->on_network(message);
   });
 }
 
+engine::Task MainAppLaunchController::limit_network_wait() {
+  const double limit = launch_settings().networkAnswerSeconds;
+  co_await engine::wait_real_seconds(limit);
+  if (phase_ != Phase::WaitingForNetwork) co_return;
+  engine::Log::warning("MainAppLaunchController>>no network answer from the SDK within " + seconds_text(limit) +
+                       "; starting the scripts without updating");
+  SetProgress(0.8f, 0.5f);
+  finish();
+}
+
 void MainAppLaunchController::on_network(const std::string&) {
+  // An answer after the wait was given up (or a second one) changes nothing.
+  if (phase_ != Phase::WaitingForNetwork) return;
   engine::Log::info("Network is OK");
   if (!platform::PluginManager::netAvailable()) {
-    // The sub-app callbacks stay on the updater in this path.
     SetProgress(0.8f, 0.5f);
     finish();
     return;
@@ -148,9 +176,9 @@ void MainAppLaunchController::on_network(const std::string&) {
   cb.OnProgress = [self](float p) {
     if (auto* c = self.get()) c->SetProgress(0.2f + 0.6f * p, 0.15f);
   };
-  // Files arrived: go again, until a pass finds nothing or fails.
+  // Files arrived: go again, until a pass finds nothing or fails, or stops making progress.
   cb.OnComplete = [self](const std::string&) {
-    if (auto* c = self.get()) c->start_update();
+    if (auto* c = self.get()) c->on_pass_complete();
   };
   cb.OnNoUpdate = [self] {
     auto* c = self.get();
@@ -175,6 +203,30 @@ void MainAppLaunchController::on_network(const std::string&) {
 void MainAppLaunchController::start_update() {
   ++update_passes_;
   launch_updater().UpdateGame("mainapp", -1);
+}
+
+void MainAppLaunchController::on_pass_complete() {
+  // A pass that leaves the installed list as the pass before left it has installed nothing
+  // that lasts (the server lists files that never come out as listed): another pass would do
+  // the same again, for ever.
+  std::string installed = launch_updater().installed_list(MAINAPP);
+  const bool same_as_before = last_installed_list_ && *last_installed_list_ == installed;
+  last_installed_list_ = std::move(installed);
+  std::string why;
+  if (same_as_before) {
+    why = "update pass " + std::to_string(update_passes_) +
+          " left the installed content as it was (the server lists files that do not install as listed)";
+  } else if (update_passes_ >= launch_settings().maxUpdatePasses) {
+    why = "stopped after " + std::to_string(update_passes_) + " update passes (the limit)";
+  }
+  if (why.empty()) {
+    start_update();
+    return;
+  }
+  engine::Log::warning("MainAppLaunchController>>" + why + "; starting the scripts on the installed content");
+  launch_updater().callbacks().clear();
+  SetProgress(0.8f, 0.5f);
+  finish();
 }
 
 void MainAppLaunchController::finish() {

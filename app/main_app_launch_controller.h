@@ -6,10 +6,15 @@
 // whatever the outcome, activates the object that carries the Lua host and sends the analytics
 // event "home_loading_finish".
 //
+// Two limits keep a broken SDK or server from holding the child on the bar: the network answer
+// is awaited for launch_settings().networkAnswerSeconds, and the update stops after a pass that
+// changed nothing that the pass before had not, or after maxUpdatePasses passes.
+//
 // Progress: 0 to 0.2 in the first 10 s, packaged sub-apps 0.2 to 0.4, update 0.2 to 0.8 (the
 // low values stay hidden behind what the bar already shows), and 0.8 when done.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/launch_progress.h"
@@ -74,8 +79,12 @@ class MainAppLaunchController : public engine::Component {
 
  private:
   engine::Task launch();
+  // Gives the network answer up after the configured time and goes on as without network.
+  engine::Task limit_network_wait();
   void on_network(const std::string& message);
   void start_update();
+  // A pass that downloaded files: another pass, unless it made no progress or was the last.
+  void on_pass_complete();
   void finish();
   void apply_bar();
 
@@ -83,6 +92,8 @@ class MainAppLaunchController : public engine::Component {
   Phase phase_ = Phase::Starting;
   int update_passes_ = 0;
   int finish_time_spent_ = -1;
+  // The installed main-app list after the latest pass that downloaded files.
+  std::optional<std::string> last_installed_list_;
   static inline engine::Ref<MainAppLaunchController> current_;
 };
 

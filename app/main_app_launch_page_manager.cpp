@@ -3,10 +3,13 @@
 #include "app/main_app_launch_page_manager.h"
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "app/config/app_const.h"
 #include "app/build_settings.h"
 #include "app/config/path_util.h"
+#include "app/config/player_prefs.h"
 #include "app/global_manager.h"
 #include "app/launch_settings.h"
 #include "app/launch_updater.h"
@@ -18,10 +21,12 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/io/preferences.h"
 #include "engine/web/web_request.h"
 #include "lua/lua_manager.h"
 #include "platform/internal_sdk_manager_script.h"
 #include "platform/plugin_manager.h"
+#include "platform/report.h"
 #include "resources/asset_bundle_manager.h"
 
 namespace sprout {
@@ -33,12 +38,28 @@ bool MainAppLaunchPageManager::is_chinese(const std::string& language) {
 void MainAppLaunchPageManager::start() { start_task(page_start()); }
 
 engine::Task MainAppLaunchPageManager::page_start() {
-  // 1-2. The configuration; without the file the defaults stay.
+  // The plugin manager before the configuration: the configuration asks the SDK whether it
+  // runs in test mode, and without the plugin manager nobody can ask it.
+  platform::PluginManager* plugins = platform::PluginManager::Instance();
+  // From here on logged exceptions reach the SDK. The reporter lives on the plugin manager's
+  // object, which survives scene changes, so there is one per process.
+  if (!plugins->game_object().get_component<platform::Report>()) {
+    plugins->game_object().add_component<platform::Report>();
+  }
+  // 1-2. The configuration; without a usable file the defaults stay.
   {
-    auto request = engine::WebRequest::get(local_request_url(PathUtil::streamingAssetPath() + "config.json"));
+    const std::string url = PathUtil::streamingAssetPath() + "config.json";
+    auto request = engine::WebRequest::get(local_request_url(url));
     request->send();
     co_await engine::wait_for(request);
-    if (!request->has_network_error() && !request->has_http_error()) AppConst::SetConfig(request->text());
+    bool loaded = false;
+    if (!request->has_network_error() && !request->has_http_error()) {
+      loaded = AppConst::SetConfig(request->text());  // logs why when it cannot
+    } else {
+      engine::Log::error("MainAppLaunchPageManager>>no packaged config.json at " + url + ": " + request->error() +
+                         "; the configuration keeps its defaults");
+    }
+    if (!loaded) keep_installed_content();
   }
   // The build's settings (servers, page addresses), before the updater is made below.
   {
@@ -50,9 +71,15 @@ engine::Task MainAppLaunchPageManager::page_start() {
       engine::Log::error("MainAppLaunchPageManager>>" + error);
     }
   }
-  // 3. The packaged main-app content.
+  // 3. The packaged main-app content. A failed installation (no packaged list, a package that
+  // would not extract) goes on with whatever is installed rather than leave the page up.
   engine::Ref<MainAppLaunchPageManager> self(this);
   launch_updater().callbacks().OnComplete = [self](const std::string&) {
+    if (auto* page = self.get()) page->EnterGame();
+  };
+  launch_updater().callbacks().OnFail = [self](const std::string& app) {
+    engine::Log::error("MainAppLaunchPageManager>>the packaged content could not be installed (" + app +
+                       "); going on with the installed content");
     if (auto* page = self.get()) page->EnterGame();
   };
   launch_updater().InitGame();
@@ -84,6 +111,7 @@ void MainAppLaunchPageManager::EnterGame() {
     engine::Log::exception(std::string("MainAppLaunchPageManager>>EnterGame: ") + e.what(), {});
   }
   launch_updater().callbacks().OnComplete = nullptr;
+  launch_updater().callbacks().OnFail = nullptr;
   AssetBundleManager::Instance()->LoadAsset(kLaunchBundle, [](const std::shared_ptr<engine::AssetBundle>& bundle) {
     if (!bundle) return;
     std::shared_ptr<engine::Prefab> launch = bundle->load_prefab(kLaunchAsset);
@@ -93,6 +121,19 @@ void MainAppLaunchPageManager::EnterGame() {
     }
     launch->instantiate();
   });
+}
+
+void MainAppLaunchPageManager::keep_installed_content() {
+  // Without the packaged configuration its resVersion is unknown; the default 0 would differ
+  // from the installed content's version and have the packaged content installed over it,
+  // however much newer the installed one is.
+  const std::string& data = engine::Engine::current().profile().persistent_data_path;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(data + "/" + file_list_name(MAINAPP), ec)) return;  // nothing installed yet
+  const int installed = player_prefs().get_int(kMiniVersionKey, 0);
+  AppConst::KeepResVersion(installed);
+  engine::Log::error("MainAppLaunchPageManager>>keeping the installed content (version " + std::to_string(installed) +
+                     ") since the packaged configuration could not be read");
 }
 
 void MainAppLaunchPageManager::LinkTouchCall(const std::string& index) {

@@ -1,5 +1,6 @@
-// MainAppLaunchPageManager: the first screen. It reads the packaged "config.json" into the
-// configuration (and "build.json" into the build settings), starts the installation of the packaged main-app content, shows the consent
+// MainAppLaunchPageManager: the first screen. It makes the plugin manager and the exception
+// reporter, reads the packaged "config.json" into the configuration (and "build.json" into the
+// build settings), starts the installation of the packaged main-app content, shows the consent
 // line in the device's language with the terms-of-use and privacy pages as tappable links, and
 // once the content is installed replaces the page's role with the launch screen's content,
 // "Launch" from the bundle "mainapp/mainapp_launchpage_assets.bundle", whose launch controller
@@ -49,6 +50,9 @@ class MainAppLaunchPageManager : public engine::Component {
 
  private:
   engine::Task page_start();
+  // For a packaged configuration that is missing or unusable: the installed content's version
+  // stands in for the packaged one, so the installation keeps what is installed.
+  void keep_installed_content();
   void EnterGame();
 };
 

@@ -45,14 +45,41 @@ void AudioController::PlayOnce(const std::string& key, float delay) {
   start_task(PlayOnceTask(key, std::move(clip), delay));
 }
 
+namespace {
+
+// One counted copy of a key. The count goes down when the copy's task ends in any way: its
+// clip finished, or the task was stopped because the controller's object was deactivated or
+// destroyed mid-sound (a stopped task never resumes past its wait, but its frame is destroyed).
+class CountedCopy {
+ public:
+  CountedCopy(AudioController* owner, std::map<std::string, int>& counter, std::string key)
+      : owner_(owner), counter_(counter), key_(std::move(key)) {
+    ++counter_[key_];
+  }
+  ~CountedCopy() {
+    // Stopped tasks are destroyed while their owner still lives; the check covers a frame
+    // destroyed after it, too.
+    if (!owner_) return;
+    auto it = counter_.find(key_);
+    if (it != counter_.end() && --it->second <= 0) counter_.erase(it);
+  }
+  CountedCopy(const CountedCopy&) = delete;
+  CountedCopy& operator=(const CountedCopy&) = delete;
+
+ private:
+  engine::Ref<AudioController> owner_;
+  std::map<std::string, int>& counter_;
+  std::string key_;
+};
+
+}  // namespace
+
 engine::Task AudioController::PlayOnceTask(std::string key, std::shared_ptr<engine::AudioClip> clip, float delay) {
   if (delay > 0) co_await engine::wait_seconds(delay);
-  int& count = sfxCounter[key];
-  if (count >= maxCountAtSameTime) co_return;
-  ++count;
+  if (PlayingCount(key) >= maxCountAtSameTime) co_return;
+  CountedCopy copy(this, sfxCounter, key);
   AudioManager::Instance()->PlaySoundEffect(clip, 1.0f, 0.0f);
   co_await engine::wait_seconds(clip->length());
-  --sfxCounter[key];
 }
 
 std::string AudioController::Play(const std::string& key, bool loop) {

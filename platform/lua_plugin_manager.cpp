@@ -47,6 +47,14 @@ int w_wrapper(lua_State* L) {
   return 1;
 }
 
+// netAvailable / isWifi read on the manager: the value does not depend on it.
+template <bool (*Get)()>
+int w_reachability(lua_State* L) {
+  lua::check_object<PluginManager>(L, 1);
+  lua_pushboolean(L, Get() ? 1 : 0);
+  return 1;
+}
+
 // english / chinese: a text table, or nil for none.
 template <std::optional<std::string> PluginManager::*Field>
 int w_text_get(lua_State* L) {
@@ -166,8 +174,11 @@ SPROUT_LUA_BINDER(PluginManager) {
       .property("analyticsPlugin", w_wrapper<AnalyticsSDKScript, &P::analyticsPlugin>)
       .property("permissiom", w_wrapper<RuntimePermissionScript, &P::permissiom>)
       // operations
-      .static_method("netAvailable", lua::thunk<&P::netAvailable>)
-      .static_method("isWifi", lua::thunk<&P::isWifi>)
+      // Values, as on the C++ side: read on the class and on the manager alike.
+      .static_property("netAvailable", lua::thunk<&P::netAvailable>)
+      .static_property("isWifi", lua::thunk<&P::isWifi>)
+      .property("netAvailable", w_reachability<&P::netAvailable>)
+      .property("isWifi", w_reachability<&P::isWifi>)
       .method("SetLanguage", lua::thunk<&P::SetLanguage>)
       .method("AddNetworkCheckCallBack", w_add_network_check)
       .method("AddUserDataCallBack", w_add_user_data)

@@ -155,7 +155,27 @@ void Report::HandleLog(const std::string& text, const std::string& stack_trace, 
   reporting_ = false;
 }
 
+int Report::take_occurrences(const std::string& key, double now) {
+  auto [it, fresh] = repeats_.try_emplace(key);
+  Repeats& r = it->second;
+  if (!fresh && now - r.last_sent < kRepeatWindow) {
+    ++r.held_back;
+    return 0;
+  }
+  int occurrences = 1 + r.held_back;
+  r = Repeats{now, 0};
+  // Many different exceptions: forget those whose window is over (their held-back count goes
+  // with them), so the table stays small.
+  constexpr size_t kMaxRemembered = 256;
+  if (repeats_.size() > kMaxRemembered) {
+    std::erase_if(repeats_, [now](const auto& e) { return now - e.second.last_sent >= kRepeatWindow; });
+  }
+  return occurrences;
+}
+
 void Report::report(const std::string& text, const std::string& stack_trace) {
+  int occurrences = take_occurrences(text + '\n' + stack_trace, engine::time().realtime_since_startup);
+  if (occurrences == 0) return;
   PluginManager* pm = PluginManager::Instance();
   if (_isTest) {
     pm->internalSDk()->makeToast(text + "\n" + stack_trace);
@@ -163,6 +183,7 @@ void Report::report(const std::string& text, const std::string& stack_trace) {
   }
   _info.clear();
   _info.set("stackTrace", FirstCharacters(stack_trace, 99));
+  if (occurrences > 1) _info.set("count", std::to_string(occurrences));
   pm->analyticsPlugin()->SendEvent("exception", _info);
   auto [name, message] = SplitNameAndMessage(text);
   pm->internalSDk()->RecordCustomException(name, message, stack_trace);

@@ -3,6 +3,10 @@
 // as a custom crash record through the internal manager. In the SDK's test mode it shows a
 // toast instead and reports nothing.
 //
+// The same exception (same text and stack) is reported at most once a second: a handler that
+// fails every frame would otherwise send the SDK over a hundred calls a second. The next report
+// of it carries "count", the occurrences it stands for, when repeats were held back.
+//
 // Reporting never recurses: what is logged while a report is made is not reported, and a
 // failure while reporting is written as a warning, never as an exception.
 #pragma once
@@ -12,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
@@ -52,7 +57,18 @@ class Report : public engine::Component {
   void on_log_entry(const engine::LogEntry& entry);
   void report(const std::string& text, const std::string& stack_trace);
 
+  // Seconds during which repeats of one exception are held back.
+  static constexpr double kRepeatWindow = 1.0;
+
+  // Occurrences of `key` this report stands for, or 0 when it is a repeat to hold back.
+  int take_occurrences(const std::string& key, double now);
+
   StringMap _info;
+  struct Repeats {
+    double last_sent = 0;
+    int held_back = 0;
+  };
+  std::unordered_map<std::string, Repeats> repeats_;
   bool _isTest = false;
   bool reporting_ = false;
   int hook_ = 0;

@@ -3,6 +3,10 @@
 // screen capture.
 #include "platform/zel_internal_adapter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
 #include <mutex>
 
@@ -104,6 +108,27 @@ void ZelInternalAdapter::stopCheckingMicrophone() { call(_methodStopCheckingMicr
 bool ZelInternalAdapter::hasRated() { return call_bool(_methodHasRated); }
 void ZelInternalAdapter::openUrl(const std::string& url) { call(_methodOpenUrl, {url}); }
 
+namespace {
+
+// Creates an empty file named stem + ext, or stem + "_2" + ext, "_3" ... when that is taken,
+// and returns its path: two pictures saved within the same second must not share a name, or
+// the second replaces the first. Creation is exclusive, so a name is never handed out twice.
+std::optional<std::string> claim_unique_file(const std::string& stem, const std::string& ext) {
+  constexpr int kMaxTries = 1000;
+  for (int n = 1; n <= kMaxTries; ++n) {
+    std::string path = stem + (n == 1 ? "" : "_" + std::to_string(n)) + ext;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> ZelInternalAdapter::saveToAlbum(std::span<const uint8_t> png_bytes,
                                                            const std::string& folder) {
   std::optional<std::string> storage = getSDCardPath();
@@ -120,8 +145,13 @@ std::optional<std::string> ZelInternalAdapter::saveToAlbum(std::span<const uint8
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
-  std::string file_path = folder_path + "/" + stamp + ".png";
-  if (!engine::write_file_atomic(file_path, png_bytes)) return std::nullopt;
+  std::optional<std::string> claimed = claim_unique_file(folder_path + "/" + stamp, ".png");
+  if (!claimed) return std::nullopt;
+  const std::string& file_path = *claimed;
+  if (!engine::write_file_atomic(file_path, png_bytes)) {
+    ::unlink(file_path.c_str());
+    return std::nullopt;
+  }
 
   refreshDCIM(file_path);
   return file_path;

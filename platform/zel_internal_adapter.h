@@ -137,7 +137,8 @@ class ZelInternalAdapter {
   void openUrl(const std::string& url);
 
   // Writes PNG bytes into `folder` under the SDK's external storage and has the gallery index
-  // the file. The path written, or nullopt when the storage path or the bytes are missing, the
+  // the file. The file is named by the local time ("yyyyMMddHHmmss.png"), with "_2", "_3" ...
+  // before ".png" when that name is taken. The path written, or nullopt when the storage path or the bytes are missing, the
   // folder name is not a plain relative name, or writing failed.
   std::optional<std::string> saveToAlbum(std::span<const uint8_t> png_bytes, const std::string& folder);
 

@@ -38,15 +38,8 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 # ---- the server, stopped on every way out ----
-server_pid=""
-stop_server() {
-  if [[ -n "$server_pid" ]]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-    server_pid=""
-  fi
-}
-trap stop_server EXIT
+source "$repo/scripts/content_server.sh"
+trap stop_content_server EXIT
 trap 'exit 130' INT TERM
 
 failures=0
@@ -72,20 +65,8 @@ echo "   packaged: $(ls "$out/pack/assets" | tr '\n' ' ')"
 echo "   server versions (android/production): $(ls "$out/pack/server/android/production" | tr '\n' ' ')"
 
 echo "== starting sprout serve on a free loopback port"
-"$sprout" serve "$out/pack/server" --host 127.0.0.1 --port 0 >"$out/serve.log" 2>&1 &
-server_pid=$!
-url=""
-for _ in $(seq 100); do
-  url=$(grep -Eo 'http://127\.0\.0\.1:[0-9]+/' "$out/serve.log" | head -n1 || true)
-  [[ -n "$url" ]] && break
-  if ! kill -0 "$server_pid" 2>/dev/null; then break; fi
-  sleep 0.1
-done
-if [[ -z "$url" ]]; then
-  echo "demo: sprout serve did not start:" >&2
-  cat "$out/serve.log" >&2
-  exit 1
-fi
+start_content_server "$sprout" "$out/pack/server" "$out/serve.log" || exit 1
+url=$server_url
 echo "   serving $out/pack/server at $url (pid $server_pid)"
 
 shots=0
@@ -186,7 +167,7 @@ reject 2 "$s" ' error: ' "errors logged"
 # ---- run 3: the server is gone ----
 echo
 echo "== stopping the server (pid $server_pid)"
-stop_server
+stop_content_server
 # Until the launch is over and a second more: the update gives up after its probe retries.
 run_hub 3 "start with the server stopped" --launch-timeout "$launch_timeout"
 s="$out/run3.story" l="$out/run3.log" k="$out/run3-sdk.jsonl"

@@ -37,6 +37,11 @@ bool AppConst::SetConfig(std::string_view json_text) {
   return true;
 }
 
+void AppConst::KeepResVersion(int installed) {
+  current_config().resVersion = installed;
+  engine::Log::info(describe_config(current_config()));
+}
+
 const Config& AppConst::config() { return current_config(); }
 
 void AppConst::set_test_mode_query(std::function<bool()> query) { test_mode_query() = std::move(query); }

@@ -36,6 +36,11 @@ class AppConst {
   // record as it was; false then.
   static bool SetConfig(std::string_view json_text);
 
+  // For a packaged configuration that could not be read: `installed`, the version of the
+  // installed content, becomes resVersion, so that the packaged content is not installed
+  // over it. Logs the load line.
+  static void KeepResVersion(int installed);
+
   static const Config& config();
   static int wrapVersion() { return config().wrapVersion; }
   static int resVersion() { return config().resVersion; }

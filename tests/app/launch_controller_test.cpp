@@ -8,6 +8,7 @@
 
 #include "app/app_services.h"
 #include "app/config/app_const.h"
+#include "app/launch_settings.h"
 #include "engine/bundle/asset_bundle.h"
 #include "engine/bundle/prefab.h"
 #include "engine/core/game_object.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/text.h"
 #include "lua/lua_manager.h"
+#include "platform/plugin_manager.h"
 #include "tests/app/launch_fixture.h"
 
 namespace sprout {
@@ -112,7 +114,9 @@ TEST_F(LaunchSequenceTest, RepeatsTheUpdateUntilAPassFindsNothing) {
 }
 
 // Catches: an update started without the internet, the finish event sent twice, or the
-// sub-app callbacks cleared in the no-network path (which keeps them).
+// sub-app callbacks left on the updater, where a later completion (a sub-app download the
+// scripts start) would run the launch again: a second handshake, an update during play and a
+// second finish event.
 TEST_F(LaunchSequenceTest, WithoutInternetTheScriptsStartOnInstalledContent) {
   prepare([](engine::EngineOptions& o) { o.profile.reachability = engine::NetworkReachability::NotReachable; });
   create_launch();
@@ -123,9 +127,87 @@ TEST_F(LaunchSequenceTest, WithoutInternetTheScriptsStartOnInstalledContent) {
   EXPECT_TRUE(lua_com()->active_self());
   EXPECT_FLOAT_EQ(controller_->targetProgress(), 0.8f);
   EXPECT_FLOAT_EQ(controller_->progress(), 0.8f);
-  EXPECT_TRUE(updater_->callbacks().OnComplete);
-  EXPECT_TRUE(updater_->callbacks().OnProgress);
+  EXPECT_FALSE(updater_->callbacks().OnComplete);
+  EXPECT_FALSE(updater_->callbacks().OnProgress);
   EXPECT_GE(log_->find("Network is OK"), 0);
+
+  updater_->callbacks().complete("paint");
+  updater_->callbacks().progress(0.1f);
+  run_frames(120);
+  EXPECT_EQ(log_->count("AddNetworkCheckCallBack"), 1u);
+  EXPECT_EQ(sdk_->count("engineIsReady"), 1u);
+  EXPECT_EQ(updater_->count("UpdateGame mainapp -1"), 0);
+  EXPECT_EQ(events_named("home_loading_finish"), 1);
+  EXPECT_FLOAT_EQ(controller_->progress(), 0.8f);
+}
+
+// Catches: a launch that waits for ever when the SDK's handshake fails or never answers, an
+// update started after the limit, or a late answer running the launch a second time.
+TEST_F(LaunchSequenceTest, ASilentOrFailingSdkEndsTheWaitAfterTheLimit) {
+  struct Case {
+    const char* name;
+    bool throws;
+  } cases[] = {{"silent", false}, {"failing", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prepare();
+    launch_settings().networkAnswerSeconds = 3.0;
+    sdk_->set_builtin_messages(false);
+    if (c.throws) sdk_->set_throw("engineIsReady", "java.lang.IllegalStateException: no activity");
+    create_launch();
+    ASSERT_TRUE(run_until([this] { return controller_->phase() == Phase::WaitingForNetwork; }, 3000));
+    engine().run_seconds(2.5);
+    EXPECT_EQ(controller_->phase(), Phase::WaitingForNetwork);
+    EXPECT_FALSE(lua_com()->active_self());
+    engine().run_seconds(1.0);
+    run_to_finish();
+    EXPECT_TRUE(lua_com()->active_self());
+    EXPECT_EQ(updater_->count("UpdateGame mainapp -1"), 0);
+    EXPECT_EQ(events_named("home_loading_finish"), 1);
+    EXPECT_EQ(log_->count("no network answer from the SDK within 3 s"), 1u);
+    EXPECT_FLOAT_EQ(controller_->progress(), 0.8f);
+
+    // The answer arrives after all: nothing more happens.
+    sdk_->send(platform::PluginManager::kObjectName, "OnNetworkIsReady", "");
+    run_frames(120);
+    EXPECT_EQ(log_->count("Network is OK"), 0u);
+    EXPECT_EQ(updater_->count("UpdateGame mainapp -1"), 0);
+    EXPECT_EQ(events_named("home_loading_finish"), 1);
+  }
+}
+
+// Catches: an update that loops for ever when each pass downloads files again without
+// changing what is installed, or when the server keeps changing its list; the scripts must
+// start and the log must say why the update stopped.
+TEST_F(LaunchSequenceTest, UpdatePassesStopWithoutProgressOrAtTheLimit) {
+  struct Case {
+    const char* name;
+    std::vector<Pass> passes;
+    int limit;
+    int expected_passes;
+    const char* why;
+  } cases[] = {
+      {"the same files again", {Pass::Download, Pass::SameFiles}, 10, 2, "pass 2 left the installed content as it was"},
+      {"the same files from the start", {Pass::SameFiles}, 10, 2, "pass 2 left the installed content as it was"},
+      {"new files every pass", {Pass::Download}, 4, 4, "stopped after 4 update passes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prepare();
+    launch_settings().maxUpdatePasses = c.limit;
+    updater_->passes = c.passes;
+    create_launch();
+    run_to_finish();
+    run_frames(120);
+    EXPECT_EQ(updater_->count("UpdateGame mainapp -1"), c.expected_passes);
+    EXPECT_EQ(controller_->update_passes(), c.expected_passes);
+    EXPECT_TRUE(lua_com()->active_self());
+    EXPECT_EQ(events_named("home_loading_finish"), 1);
+    EXPECT_EQ(log_->count(c.why), 1u);
+    EXPECT_EQ(log_->count("MainAppLauch 更新失败"), 0u);
+    EXPECT_FALSE(updater_->callbacks().OnComplete);
+    EXPECT_FLOAT_EQ(controller_->progress(), 0.8f);
+  }
 }
 
 // Catches: a failed update that keeps downloading, fires the trailing completion into a new

@@ -47,8 +47,14 @@ void ScriptedUpdater::pump() {
 void ScriptedUpdater::InitGame() {
   log.push_back("InitGame");
   later([this] {
-    log.push_back("complete mainapp");
-    callbacks_.complete("mainapp");
+    if (install != Install::Complete) {
+      log.push_back("fail mainapp");
+      callbacks_.fail("mainapp");
+    }
+    if (install != Install::Fail) {
+      log.push_back("complete mainapp");
+      callbacks_.complete("mainapp");
+    }
   });
 }
 
@@ -82,6 +88,11 @@ void ScriptedUpdater::UpdateGame(const std::string& app, int version) {
   later([this, pass, app] {
     switch (pass) {
       case Pass::Download:
+        installed += " +" + std::to_string(update_pass_);
+        log.push_back("complete " + app);
+        callbacks_.complete(app);
+        break;
+      case Pass::SameFiles:
         log.push_back("complete " + app);
         callbacks_.complete(app);
         break;
@@ -102,6 +113,8 @@ void ScriptedUpdater::UpdateGame(const std::string& app, int version) {
     }
   });
 }
+
+std::string ScriptedUpdater::installed_list(const std::string& app) { return app == "mainapp" ? installed : ""; }
 
 void ScriptedUpdater::CancelDownload() {
   log.push_back("CancelDownload");
@@ -282,7 +295,8 @@ void write_text(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-void package_main_app(const std::string& assets, const std::string& main_lua, const std::string& config_json) {
+void package_main_app(const std::string& assets, const std::string& main_lua, const std::string& config_json,
+                      const std::string& files_copy) {
   TempDir staging;
   write_lua_bundle(staging.str(), main_lua);
   write_launch_bundle(staging.str());
@@ -296,6 +310,10 @@ void package_main_app(const std::string& assets, const std::string& main_lua, co
     std::vector<ZipFile> files;
     for (const auto& n : names) {
       files.push_back({n, read_bytes(staging / n)});
+      if (!files_copy.empty()) {
+        const auto& bytes = files.back().data;
+        write_text(files_copy + "/" + n, std::string(bytes.begin(), bytes.end()));
+      }
       list += n + "|" + CustomDownloader::md5_hex(files.back().data) + "\n";
     }
     write_zip(assets + "/" + zip, files);

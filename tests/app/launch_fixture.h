@@ -28,6 +28,13 @@ class ScriptedUpdater final : public LaunchUpdater {
     NoUpdate,       // OnNoUpdate
     ProbeFail,      // OnFail alone: no server answered
     ListFail,       // OnFail, then OnComplete: the list or a file failed
+    SameFiles,      // OnComplete, but the installed list is what the pass before left
+  };
+  // What InitGame reports.
+  enum class Install {
+    Complete,          // OnComplete
+    Fail,              // OnFail alone: the packaged list is missing
+    FailThenComplete,  // OnFail, then OnComplete: a package could not be extracted
   };
 
   explicit ScriptedUpdater(engine::Engine& engine);
@@ -38,6 +45,7 @@ class ScriptedUpdater final : public LaunchUpdater {
   void InitSubApp() override;
   void UpdateGame(const std::string& app, int version) override;
   void CancelDownload() override;
+  std::string installed_list(const std::string& app) override;
 
   // Answers of the update passes in order; the last one repeats.
   std::vector<Pass> passes{Pass::NoUpdate};
@@ -46,6 +54,9 @@ class ScriptedUpdater final : public LaunchUpdater {
   std::vector<float> sub_app_progress{0.5f, 1.0f};
   // Frames between two reports.
   int frames_per_report = 2;
+  Install install = Install::Complete;
+  // The main app's installed list; every Download pass changes it.
+  std::string installed = "packaged";
 
   // "InitGame", "InitSubApp", "UpdateGame mainapp -1", "CancelDownload", and each report made:
   // "progress 0.5", "complete mainapp", "no_update", "fail mainapp".
@@ -111,7 +122,9 @@ void write_text(const std::string& path, const std::string& text);
 
 // Packages a main app into `assets`: lua.zip with the Lua bundle, mainapp.zip with the launch
 // bundle and the three music bundles, mainappraw.zip with one raw file, mainapp.txt listing them with their MD5
-// and config.json with `config_json`.
-void package_main_app(const std::string& assets, const std::string& main_lua, const std::string& config_json);
+// and config.json with `config_json`. With `files_copy` set, every packaged file is also
+// written below that folder by its listed path (content for a test server).
+void package_main_app(const std::string& assets, const std::string& main_lua, const std::string& config_json,
+                      const std::string& files_copy = {});
 
 }  // namespace sprout::test

@@ -2,6 +2,7 @@
 // launch screen from its bundle, the SDK handshake through the fake SDK, the update against a
 // loopback content server, and the Lua host running Main.
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -39,6 +40,8 @@ class ContentServer {
       }
       res.set_content(it->second, "application/octet-stream");
     });
+    // One request per connection: stopping then waits for no idle keep-alive connection.
+    server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
   }
@@ -74,6 +77,15 @@ class LaunchFlowTest : public test::AppTest {
   static bool finished() {
     auto* c = MainAppLaunchController::Current();
     return c && c->phase() == MainAppLaunchController::Phase::Finished;
+  }
+  static constexpr const char* kNews = "Fresh from the server";
+  // The server's next version: the packaged list plus "mainappraw/news.txt" holding kNews.
+  std::string next_version_list() const {
+    auto packaged = test::read_bytes(assets("mainapp.txt"));
+    const std::string news = kNews;
+    return std::string(packaged.begin(), packaged.end()) + "mainappraw/news.txt|" +
+           CustomDownloader::md5_hex(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(news.data()), news.size())) +
+           "\n";
   }
   // The lines of both screens' log, in the order they must appear.
   void expect_in_order(const std::vector<std::string>& lines) {
@@ -113,11 +125,8 @@ TEST_F(LaunchFlowTest, UpdatesFromTheServerUntilNothingIsLeft) {
 
   // The server's version 5: the packaged files plus one news file.
   const std::string root = "android/production/5/";
-  auto packaged = test::read_bytes(assets("mainapp.txt"));
-  std::string list(packaged.begin(), packaged.end());
-  const std::string news = "Fresh from the server";
-  list += "mainappraw/news.txt|" + CustomDownloader::md5_hex(std::span<const uint8_t>(
-                                       reinterpret_cast<const uint8_t*>(news.data()), news.size())) + "\n";
+  const std::string news = kNews;
+  const std::string list = next_version_list();
   server.add(root + "mainapp.zip.txt", "probe");
   server.add(root + "mainapp.txt", list);
   server.add(root + "mainappraw/news.txt", news);
@@ -132,6 +141,64 @@ TEST_F(LaunchFlowTest, UpdatesFromTheServerUntilNothingIsLeft) {
   EXPECT_EQ(events_named("home_loading_finish"), 1);
   expect_in_order({"======Enter Game========", "Copy Sub Finish", "AddNetworkCheckCallBack", "Network is OK",
                    "CheckURL:", "MainAppLauch 更新完成", "Main ran"});
+}
+
+// Catches: a launch that updates for ever against a server list whose files never come out
+// as listed (digests in upper case, every line written twice): the scripts must start after
+// at most two passes, with the news file installed and the log saying how the update ended.
+TEST_F(LaunchFlowTest, AListThatNeverSettlesStillStartsTheScripts) {
+  struct Case {
+    const char* name;
+    bool upper_case;
+    bool twice;
+  } cases[] = {{"upper-case digests", true, false}, {"every line twice", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(data_dir_);  // before the engine reads its preferences
+    std::filesystem::create_directories(data_dir_);
+    restart();
+    log_->clear();
+    sdk_->clear_calls();
+    ContentServer server;
+    set_server_urls({server.base()});
+    sdk_->set_answer("isDebug", false);
+    test::TempDir files;
+    test::package_main_app(assets_dir_, kMainLua, R"({"wrapVersion": 5, "resVersion": 1, "testLocalUrl": true})",
+                           files.str());
+    const std::string root = "android/production/5/";
+    // The server has every listed file, so each looks downloadable.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(files.str())) {
+      if (!entry.is_regular_file()) continue;
+      auto bytes = test::read_bytes(entry.path().string());
+      server.add(root + std::filesystem::relative(entry.path(), files.str()).generic_string(),
+                 std::string(bytes.begin(), bytes.end()));
+    }
+    const std::string news = kNews;
+    const std::string list = next_version_list();
+    std::string served;
+    for (size_t at = 0; at < list.size();) {
+      size_t end = list.find('\n', at);
+      std::string line = list.substr(at, end - at);
+      at = end + 1;
+      if (c.upper_case) {
+        for (size_t i = line.find('|'); i < line.size(); ++i) line[i] = static_cast<char>(std::toupper(line[i]));
+      }
+      served += line + "\n";
+      if (c.twice) served += line + "\n";
+    }
+    server.add(root + "mainapp.zip.txt", "probe");
+    server.add(root + "mainapp.txt", served);
+    server.add(root + "mainappraw/news.txt", news);
+
+    start();
+    ASSERT_TRUE(run_until_io([] { return finished(); }, 60));
+    run_frames(5);
+    EXPECT_LE(MainAppLaunchController::Current()->update_passes(), 2);
+    EXPECT_EQ(engine::read_text(data("mainappraw/news.txt")).value_or(""), news);
+    EXPECT_EQ(events_named("home_loading_finish"), 1);
+    EXPECT_GE(log_->find("Main ran"), 0);
+    EXPECT_TRUE(log_->count("MainAppLauch 更新完成") + log_->count("left the installed content as it was") == 1u);
+  }
 }
 
 }  // namespace

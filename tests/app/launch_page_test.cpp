@@ -8,13 +8,18 @@
 
 #include "app/build_settings.h"
 #include "app/config/app_const.h"
+#include "app/config/player_prefs.h"
 #include "app/global_manager.h"
 #include "app/launch_page_scene.h"
 #include "app/launch_settings.h"
 #include "app/link_image_text_ex.h"
 #include "app/main_app_launch_controller.h"
+#include "content/content_layout.h"
 #include "content/update/content_settings.h"
+#include "engine/io/file_util.h"
+#include "engine/io/preferences.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/input/input_system.h"
 #include "engine/input/input_timeline.h"
 #include "lua/lua_manager.h"
@@ -135,6 +140,111 @@ TEST_F(LaunchPageTest, ReadsTheConfigurationThenStartsTheInstallation) {
   run_until([&] { return updater_->count("InitGame") == 1; });
   EXPECT_EQ(AppConst::wrapVersion(), 7);
   EXPECT_EQ(AppConst::resVersion(), 3);
+}
+
+// Catches: the SDK asked for its test mode before the plugin manager exists (the answer then
+// defaults to true), so a device not in test mode gets wrapVersion 0 from a prelaunch config.
+TEST_F(LaunchPageTest, PrelaunchFollowsTheSdksTestModeOnDevices) {
+  struct Case {
+    bool test_mode;
+    bool prelaunch;
+    int wrap;
+  } cases[] = {{false, true, 4}, {true, true, 0}, {true, false, 4}, {false, false, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("test mode ") + (c.test_mode ? "on" : "off") + ", prelaunch " +
+                 (c.prelaunch ? "on" : "off"));
+    prepare();
+    sdk_->set_answer("isDebug", c.test_mode);
+    test::write_text(assets("config.json"), std::string(R"({"wrapVersion": 4, "prelaunch": )") +
+                                                (c.prelaunch ? "true" : "false") + "}");
+    open_page();
+    run_until([&] { return updater_->count("InitGame") == 1; });
+    EXPECT_EQ(AppConst::wrapVersion(), c.wrap);
+  }
+}
+
+// Catches: no exception reporter made at launch, so no logged exception ever reaches the SDK.
+TEST_F(LaunchPageTest, TheLaunchStartsTheExceptionReporter) {
+  sdk_->set_answer("isDebug", false);
+  open_page();
+  run_until([&] { return updater_->count("InitGame") == 1; });
+  run_frames(2);
+  engine::Log::exception("LuaException: Main.lua:3: attempt to call a nil value", "Main.lua:3");
+  EXPECT_EQ(sdk_->count("recordEngineException"), 1u);
+  EXPECT_EQ(events_named("exception"), 1);
+  // The launch scene opened again keeps one reporter, and it survived the scene change.
+  sdk_->clear_calls();
+  engine().scenes().load_scene(0);
+  run_frames(5);
+  engine::Log::exception("LuaException: other", "Other.lua:1");
+  EXPECT_EQ(sdk_->count("recordEngineException"), 1u);
+}
+
+// Catches: a damaged or missing packaged "config.json" on a device that runs newer content
+// lowering resVersion to 0, so the packaged content is installed over the newer one, and a
+// missing file passing without a word. A fresh device still installs.
+TEST_F(LaunchPageTest, ABadPackagedConfigurationKeepsTheInstalledContent) {
+  struct Case {
+    const char* name;
+    const char* config;  // nullptr: no file
+    bool installed;
+    bool copies;
+    const char* error;
+  } cases[] = {
+      {"broken", R"({"wrapVersion": 2, )", true, false, "config.json is not usable"},
+      {"empty", "", true, false, "config.json is not usable"},
+      {"not an object", "[2, 2]", true, false, "config.json is not usable"},
+      {"missing", nullptr, true, false, "no packaged config.json"},
+      {"missing on a fresh device", nullptr, false, true, "no packaged config.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(data_dir_);  // before the engine reads its preferences
+    std::filesystem::create_directories(data_dir_);
+    prepare();
+    set_launch_updater(nullptr);  // the real installer decides whether to install
+    test::package_main_app(assets_dir_, "function Main() end", R"({"wrapVersion": 1, "resVersion": 1})");
+    std::filesystem::remove(assets("config.json"));
+    if (c.config) test::write_text(assets("config.json"), c.config);
+    if (c.installed) {
+      // Content version 2, installed by a newer package or update.
+      test::write_text(data("mainapp.txt"), "mainappraw/about.txt|0123456789abcdef0123456789abcdef\n");
+      test::write_text(data("mainappraw/about.txt"), "version 2");
+      player_prefs().set_int(kMiniVersionKey, 2);
+      ASSERT_TRUE(player_prefs().save());
+    }
+    open_page();
+    ASSERT_TRUE(run_until_io([&] { return log_->find("======Enter Game========") >= 0; }, 30));
+    EXPECT_EQ(log_->count("CopyFile: ") > 0, c.copies);
+    EXPECT_EQ(log_->count(c.error), 1u);
+    if (c.installed) {
+      EXPECT_EQ(engine::read_text(data("mainappraw/about.txt")).value_or(""), "version 2");
+      EXPECT_EQ(AppConst::resVersion(), 2);
+      EXPECT_EQ(player_prefs().get_int(kMiniVersionKey, 0), 2);
+    } else {
+      EXPECT_EQ(engine::read_text(data("mainappraw/about.txt")).value_or(""), "Sprout sample content");
+    }
+  }
+}
+
+// Catches: a failed packaged installation (no "mainapp.txt" in the package, a package that
+// would not extract) leaving the child on the launch page for ever, or entering the game twice
+// when the failure is followed by a completion.
+TEST_F(LaunchPageTest, AFailedInstallationGoesOnWithTheInstalledContent) {
+  for (auto install : {test::ScriptedUpdater::Install::Fail, test::ScriptedUpdater::Install::FailThenComplete}) {
+    SCOPED_TRACE(static_cast<int>(install));
+    prepare();
+    updater_->install = install;
+    test::write_launch_bundle(data_dir_);
+    open_page();
+    ASSERT_TRUE(run_until([&] { return MainAppLaunchController::Current() != nullptr; }));
+    EXPECT_EQ(log_->count("the packaged content could not be installed"), 1u);
+    run_until([&] { return MainAppLaunchController::Current()->phase() == MainAppLaunchController::Phase::Finished; },
+              3000);
+    EXPECT_EQ(log_->count("======Enter Game========"), 1u);
+    EXPECT_EQ(events_named("home_loading_finish"), 1);
+    EXPECT_FALSE(updater_->callbacks().OnFail);
+  }
 }
 
 // Catches: the build's page addresses or servers not taken from build.json, the command line's

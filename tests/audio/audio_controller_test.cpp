@@ -48,6 +48,27 @@ TEST_F(AudioControllerTest, PlayOnceIsCappedPerKey) {
   EXPECT_EQ(c->PlayingCount("ding"), 1);
 }
 
+// Catches the per-key counter kept up when the controller's object is deactivated while a
+// copy sounds (its task stops before the count goes down): after three such interruptions the
+// key would be silent for good.
+TEST_F(AudioControllerTest, InterruptedPlayOnceReleasesItsCount) {
+  auto* c = make_controller({{"tap", clip(0.5, "tap")}});
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    c->PlayOnce("tap");
+    c->PlayOnce("tap", 0.1f);  // still waiting for its delay: never counted
+    EXPECT_EQ(c->PlayingCount("tap"), 1);
+    engine().run_seconds(0.05);
+    c->game_object().set_active(false);
+    EXPECT_EQ(c->PlayingCount("tap"), 0);
+    c->game_object().set_active(true);
+  }
+  size_t before = children().size();
+  c->PlayOnce("tap");
+  EXPECT_EQ(c->PlayingCount("tap"), 1);
+  EXPECT_EQ(children().size(), before + 1);
+}
+
 // Catches Play that does not go through the manager's music (no GUID, wrong loop or volume),
 // Stop and StopAll that miss it, and a StopAll that takes the background music too.
 TEST_F(AudioControllerTest, PlayStartsMusicAndStopsIt) {

@@ -284,6 +284,31 @@ TEST_F(LuaPlatformTest, FieldsPropertiesAndConstantsFromLua) {
   EXPECT_NE(run_error("pm.newsblastIsShow = true").find("newsblastIsShow"), std::string::npos);
 }
 
+// Catches reachability bound as functions: `if PluginManager.netAvailable then` would then be
+// true offline, since a function value is always true.
+TEST_F(LuaPlatformTest, ReachabilityReadsAsValues) {
+  using engine::NetworkReachability;
+  struct Case {
+    NetworkReachability r;
+    const char* net;
+    const char* wifi;
+  } cases[] = {{NetworkReachability::NotReachable, "false", "false"},
+               {NetworkReachability::ReachableViaCarrierDataNetwork, "true", "false"},
+               {NetworkReachability::ReachableViaLocalAreaNetwork, "true", "true"}};
+  open_vm();
+  run("pm = PluginManager.Instance");
+  for (auto c : cases) {
+    SCOPED_TRACE(c.net + std::string("/") + c.wifi);
+    engine().profile().reachability = c.r;
+    EXPECT_EQ(eval("PluginManager.netAvailable"), c.net);
+    EXPECT_EQ(eval("PluginManager.isWifi"), c.wifi);
+    EXPECT_EQ(eval("pm.netAvailable"), c.net);
+    EXPECT_EQ(eval("pm.isWifi"), c.wifi);
+    EXPECT_EQ(eval("PluginManager.netAvailable and 'online' or 'offline'"),
+              std::string(c.net) == "true" ? "online" : "offline");
+  }
+}
+
 // Catches picture bytes from a Lua string cut short or read past, a length larger than the
 // string trusted, or a failed save not reported as nil.
 TEST_F(LuaPlatformTest, SaveImageTakesTheBytesOfALuaString) {

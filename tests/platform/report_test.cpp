@@ -138,6 +138,41 @@ TEST_F(ReportTest, DestroyedReporterStopsReporting) {
   EXPECT_TRUE(sdk_->calls().empty());
 }
 
+// Catches a handler that fails every frame sending an SDK report per frame: the same
+// exception goes out at most once a second, and the next report counts what was held back.
+TEST_F(ReportTest, RepeatsOfOneExceptionAreReportedOnceASecondWithACount) {
+  start_report(false);
+  const std::string stack = "Sprout.Game.Toy.Update () (at Game/Toy.lua:3)";
+  for (int i = 0; i < 60; ++i) {  // half a second of frames at 120 a second
+    Log::exception("LuaException: attempt to index a nil value", stack);
+    Log::exception("LuaException: another fault", stack);
+    engine().run_seconds(1.0 / 120);
+  }
+  EXPECT_EQ(sdk_->count("sendEventByMap"), 2u);
+  EXPECT_EQ(sdk_->count("recordEngineException"), 2u);
+  engine().run_seconds(0.6);
+  sdk_->clear_calls();
+  Log::exception("LuaException: attempt to index a nil value", stack);
+  ASSERT_EQ(sdk_->count("sendEventByMap"), 1u);
+  // 59 held back, and this one.
+  EXPECT_EQ(std::get<platform::JavaStringMap>(sdk_->calls()[0].args[1]),
+            (platform::JavaStringMap{{"stackTrace", stack}, {"count", "60"}}));
+  ASSERT_EQ(sdk_->count("recordEngineException"), 1u);
+  // A different stack is a different exception.
+  Log::exception("LuaException: attempt to index a nil value", "Sprout.Other () (at Other.lua:1)");
+  EXPECT_EQ(sdk_->count("recordEngineException"), 2u);
+}
+
+// Catches the test-mode toast escaping the limit (a toast per frame).
+TEST_F(ReportTest, RepeatedToastsInTestModeAreLimitedToo) {
+  start_report(true);
+  for (int i = 0; i < 30; ++i) {
+    Log::exception("IOException: disk full", "stack");
+    engine().run_seconds(1.0 / 60);
+  }
+  EXPECT_EQ(sdk_->count("makeToast"), 1u);
+}
+
 // Catches the name/message split at the wrong colon, untrimmed, or without the fallback.
 TEST(ReportSplitTest, NameAndMessage) {
   struct Case {

@@ -49,6 +49,32 @@ TEST_F(SaveToAlbumTest, SavesIntoTheFolderAndIndexesTheFile) {
   EXPECT_EQ(engine::read_file(path), png);
 }
 
+// Catches two saves within one second writing the same file name, so that the second
+// picture replaces the first (a child's drawing lost).
+TEST_F(SaveToAlbumTest, SavesWithinOneSecondKeepEveryPicture) {
+  sdk_->set_answer("getSdCardPath", storage());
+  const std::vector<std::vector<uint8_t>> pictures = {{0x89, 'P', 'N', 'G', 1}, {0x89, 'P', 'N', 'G', 2},
+                                                      {0x89, 'P', 'N', 'G', 3}};
+  for (const auto& p : pictures) pm_->internalSDk()->saveToAlbum(p, static_cast<int>(p.size()), "SproutPictures");
+  auto path = pm_->sharePlugin()->SaveImage("SproutPictures", pictures[0], static_cast<int>(pictures[0].size()));
+  ASSERT_TRUE(path);
+  std::vector<std::string> paths;
+  for (const auto& c : sdk_->calls()) {
+    if (c.method == "refreshDCIM") paths.push_back(std::get<std::string>(c.args[0]));
+  }
+  ASSERT_EQ(paths.size(), 4u);
+  EXPECT_EQ(paths.back(), *path);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    EXPECT_EQ(fs::path(paths[i]).extension(), ".png");
+    EXPECT_EQ(engine::read_file(paths[i]), pictures[i % pictures.size()]);
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(paths[i], paths[j]);
+  }
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(storage()) / "SproutPictures")) files += e.is_regular_file();
+  EXPECT_EQ(files, 4u);
+}
+
 // Catches a missing storage path, no bytes, or a folder name that climbs out of the storage
 // folder leading anywhere but a failure message.
 TEST_F(SaveToAlbumTest, FailuresSendSavedFailed) {
