@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path library_root() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "lua" / "lualib"; }
+fs::path library_root() { return fs::path(SPROUT_SOURCE_DIR) / "lua" / "lualib"; }
 
 std::string read_all(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

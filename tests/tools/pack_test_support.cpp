@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fixtures_dir() { return fs::path(__FILE__).parent_path() / "fixtures"; }
+fs::path fixtures_dir() { return fs::path(SPROUT_SOURCE_DIR) / "tests" / "tools" / "fixtures"; }
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
