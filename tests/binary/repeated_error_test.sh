@@ -3,7 +3,7 @@
 # through the shipped binary: the error reaches the log, but the log (stdout and stderr) stays
 # small instead of growing with every frame, and says how often the error repeated.
 #
-#   tests/run_logs/repeated_error_test.sh SPROUT OUT_DIR
+#   tests/binary/repeated_error_test.sh SPROUT OUT_DIR
 set -euo pipefail
 sprout=${1:?usage: repeated_error_test.sh SPROUT OUT_DIR}
 out=${2:?usage: repeated_error_test.sh SPROUT OUT_DIR}
