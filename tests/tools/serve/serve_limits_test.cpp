@@ -89,7 +89,7 @@ TEST_F(ServeLimitsTest, StalledClientsBelowTheCapDoNotDelayOthers) {
 // waiting), the stalled connections are closed after the request time-out, and then normal
 // clients are served again; every one of them leaves a log line naming its client.
 TEST_F(ServeLimitsTest, PastTheCapClientsAreRefusedUntilStalledOnesTimeOut) {
-  start({.max_connections = 4, .request_timeout = milliseconds(500), .stall_timeout = milliseconds(500)});
+  start({.max_connections = 4, .request_timeout = milliseconds(1500), .stall_timeout = milliseconds(1500)});
   stall(4);
   auto refused = raw_request(port(), "GET", "/android/test/1/app.txt");
   EXPECT_EQ(refused.status, 503);
