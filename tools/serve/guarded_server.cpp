@@ -99,10 +99,7 @@ class DeadlineStream : public httplib::Stream {
 
   ssize_t read(char* ptr, size_t size) override {
     if (begin_ == end_) {
-      if (!wait_ready(sock_, POLLIN, read_deadline(), stopped_) || !fill()) {
-        failed_ = true;
-        return -1;
-      }
+      if (!wait_ready(sock_, POLLIN, read_deadline(), stopped_) || !fill()) return fail();
     }
     size_t n = std::min(size, end_ - begin_);
     std::memcpy(ptr, buffer_ + begin_, n);
@@ -115,12 +112,10 @@ class DeadlineStream : public httplib::Stream {
     request_deadline_ = Clock::time_point::max();
     size_t done = 0;
     while (done < size) {
-      ssize_t n = is_writable() ? ::send(sock_, ptr + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT) : -1;
+      if (!is_writable()) return fail();
+      ssize_t n = ::send(sock_, ptr + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
-      if (n <= 0) {
-        failed_ = true;
-        return -1;
-      }
+      if (n <= 0) return fail();
       done += static_cast<size_t>(n);
     }
     return static_cast<ssize_t>(size);
@@ -134,6 +129,11 @@ class DeadlineStream : public httplib::Stream {
   bool failed() const { return failed_; }
 
  private:
+  ssize_t fail() {
+    failed_ = true;
+    return -1;
+  }
+
   Clock::time_point read_deadline() const {
     return std::min(request_deadline_, Clock::now() + limits_.stall_timeout);
   }

@@ -1,6 +1,8 @@
 // `sprout serve` under clients that misbehave: slow and stalled connections, more of them than
 // the server takes, and Range requests that ask for more bytes than the file holds.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -131,6 +133,30 @@ TEST_F(ServeLimitsTest, IdleKeptAliveConnectionIsClosed) {
   std::string req = "GET /android/test/1/app.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
   EXPECT_TRUE(closed_by_peer(fd, milliseconds(10000)));
+}
+
+// Guards against a client that asks for a large file and never reads it: the stalled write
+// ends the connection, so its slot is free again for others.
+TEST_F(ServeLimitsTest, ClientThatStopsReadingIsDropped) {
+  std::ofstream(tree_ / "android/test/1/huge.bin", std::ios::binary) << std::string(32u << 20, 'h');
+  start({.max_connections = 1, .stall_timeout = milliseconds(300)});
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int small = 4096;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port()));
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  clients_.push_back(fd);
+  std::string req = "GET /android/test/1/huge.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+  int status = 0;
+  for (int attempt = 0; attempt < 100 && status != 200; ++attempt) {
+    status = raw_request(port(), "GET", "/android/test/1/app.txt").status;
+    if (status != 200) std::this_thread::sleep_for(milliseconds(100));
+  }
+  EXPECT_EQ(status, 200);
 }
 
 // Guards against range amplification: too many ranges, or ranges that overlap, get the whole
