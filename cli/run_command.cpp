@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -20,6 +21,7 @@
 #include "content/update/content_settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/log_repeats.h"
 #include "engine/io/worker_pool.h"
 #include "engine/render/screenshot.h"
 #include "engine/window/window.h"
@@ -77,6 +79,10 @@ class LaunchStory {
   int downloads() const { return downloads_; }
   int installs() const { return installs_; }
   int errors() const { return errors_; }
+  // Says how often the last error repeated, if that is not told yet.
+  void flush_errors() {
+    if (auto summary = repeated_errors_.flush()) say("error: " + summary->message);
+  }
 
   void say(const std::string& line) {
     const auto& t = engine_.time();
@@ -89,7 +95,9 @@ class LaunchStory {
     const std::string& m = e.message;
     if (e.kind == engine::LogKind::Error || e.kind == engine::LogKind::Exception) {
       ++errors_;
-      say("error: " + m);
+      std::vector<engine::LogEntry> lines;
+      repeated_errors_.feed(e, Clock::now(), lines);
+      for (const auto& line : lines) say("error: " + line.message);
       return;
     }
     if (starts_with(m, "wrapVersion:")) {
@@ -133,6 +141,7 @@ class LaunchStory {
   int downloads_ = 0;
   int installs_ = 0;
   int errors_ = 0;
+  engine::RepeatCollapser repeated_errors_;  // an error every frame is told once, then counted
 };
 
 }  // namespace
@@ -230,6 +239,7 @@ int run_command(const RunOptions& options) {
   }
   if (shot_saved) story.say("screenshot written to " + options.screenshot);
 
+  story.flush_errors();
   if (gave_up) story.say(fmt::format("the launch did not finish within {:.0f} s", options.launch_timeout));
   fmt::print("sprout run: {} frames, {:.2f} s of game time, {:.2f} s of wall time, {} objects\n",
              engine.time().frame_count, engine.time().unscaled_time, wall(), engine.world().objects().size());

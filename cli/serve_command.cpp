@@ -19,6 +19,8 @@ struct ServeOptions {
   std::string host = "127.0.0.1";
   int port = 8000;
   bool quiet = false;
+  tools::ConnectionLimits limits;
+  double timeout_seconds = 10;
 };
 
 ServeOptions& options() {
@@ -41,6 +43,14 @@ void add_serve_command(CLI::App& app) {
       ->capture_default_str()
       ->check(CLI::Range(0, 65535));
   cmd->add_flag("--quiet", o.quiet, "no line per request");
+  cmd->add_option("--max-connections", o.limits.max_connections,
+                  "connections served at once; more are answered 503")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1024));
+  cmd->add_option("--timeout", o.timeout_seconds,
+                  "seconds a request may take to arrive (half of it: a stalled read or write)")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 3600.0));
 }
 
 bool serve_requested(const CLI::App& app) { return app.got_subcommand("serve"); }
@@ -49,6 +59,10 @@ int serve_command() {
   const auto& o = options();
   tools::StaticServer server(o.root);
   if (o.quiet) server.set_log({});
+  tools::ConnectionLimits limits = o.limits;
+  limits.request_timeout = std::chrono::milliseconds(static_cast<int64_t>(o.timeout_seconds * 1000));
+  limits.stall_timeout = limits.request_timeout / 2;
+  server.set_limits(limits);
   std::string error;
   if (!server.bind(o.host, o.port, &error)) {
     fmt::print(stderr, "sprout serve: {}\n", error);

@@ -7,6 +7,7 @@
 //     same files (target >= 0.9x), with the longest frame during the check (goal <= 100 ms).
 // Prints the numbers and ratios; exits 1 when a target is missed. BENCH_ONLY=files|package|check
 // runs one of them; BENCH_VERBOSE=1 shows the engine log.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -31,9 +32,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
-// The test helper that runs nginx; benchmarks do not link the test support library, so its one
-// source file is compiled in here.
-#include "tests/support/nginx_server.cpp"
+#include "tests/support/nginx_server.h"
 
 extern char** environ;
 

@@ -1,13 +1,8 @@
 // Download benchmark: a 200 MiB file from a loopback nginx, streamed to disk through a 256 KiB buffer while a real-time 60 frames-per-second loop runs
 // (each frame: poll(), then idle() until the frame's deadline), against `curl -s -o` on the
 // same URL in the same run. Prints both throughputs and their ratio.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +22,7 @@
 #include "engine/web/stream_handler.h"
 #include "engine/web/web_request.h"
 #include "engine/web/web_system.h"
+#include "tests/support/nginx_server.h"
 
 extern char** environ;
 
@@ -54,75 +51,14 @@ std::string make_body() {
   return body;
 }
 
-uint16_t free_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
-bool port_open(uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(port);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
-
-pid_t spawn(const std::vector<std::string>& args, bool quiet) {
+pid_t spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (quiet) {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  }
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
   return pid;
 }
-
-// nginx in the foreground, single process, everything under `dir`.
-class Nginx {
- public:
-  Nginx(const std::string& dir, uint16_t port) : port_(port) {
-    std::filesystem::create_directories(dir + "/logs");
-    const std::string conf = dir + "/nginx.conf";
-    std::ofstream out(conf);
-    out << "worker_processes 1;\nmaster_process off;\npid " << dir << "/nginx.pid;\n"
-        << "error_log " << dir << "/logs/error.log;\nevents { worker_connections 64; }\n"
-        << "http {\n  access_log off;\n  sendfile on;\n"
-        << "  client_body_temp_path " << dir << "/body;\n  proxy_temp_path " << dir << "/proxy;\n"
-        << "  fastcgi_temp_path " << dir << "/fastcgi;\n  uwsgi_temp_path " << dir << "/uwsgi;\n"
-        << "  scgi_temp_path " << dir << "/scgi;\n"
-        << "  server { listen 127.0.0.1:" << port << "; root " << dir << "/www; }\n}\n";
-    out.close();
-    pid_ = spawn({"nginx", "-p", dir, "-c", conf, "-e", dir + "/logs/error.log", "-g", "daemon off;"}, true);
-    for (int i = 0; pid_ > 0 && i < 200 && !port_open(port); ++i) ::usleep(10000);
-  }
-  ~Nginx() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool running() const { return pid_ > 0 && port_open(port_); }
-
- private:
-  uint16_t port_;
-  pid_t pid_ = -1;
-};
 
 class FileWriter : public StreamHandler {
  public:
@@ -148,7 +84,7 @@ class FileWriter : public StreamHandler {
 // Seconds for `curl -s -o out url`, or a negative value on failure.
 double run_curl(const std::string& url, const std::string& out) {
   auto start = Clock::now();
-  pid_t pid = spawn({"curl", "-s", "-o", out, url}, false);
+  pid_t pid = spawn({"curl", "-s", "-o", out, url});
   if (pid <= 0) return -1;
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -205,15 +141,15 @@ int main() {
 
   body.clear();
   body.shrink_to_fit();
-  const uint16_t port = free_port();
-  auto nginx = std::make_unique<Nginx>(dir, port);
-  if (!nginx->running()) {
-    std::fprintf(stderr, "web_download: nginx did not start (see scripts/install-deps.sh)\n");
-    nginx.reset();
+  std::unique_ptr<sprout::test::NginxServer> nginx;
+  try {
+    nginx = std::make_unique<sprout::test::NginxServer>(dir + "/www");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "web_download: %s\n", e.what());
     std::filesystem::remove_all(dir);
     return 1;
   }
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
+  const std::string url = nginx->url("/big.bin");
 
   double best_curl = 1e9;
   double best_sprout = 1e9;

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/log_repeats.h"
 
 namespace sprout::engine {
 namespace {
@@ -17,7 +20,11 @@ struct LogState {
 };
 
 LogState& state() {
-  static LogState* s = new LogState();  // never destroyed: logging may happen during exit
+  static LogState* s = [] {
+    auto* created = new LogState();  // never destroyed: logging may happen during exit
+    std::atexit([] { Log::flush(); });  // a run of repeats pending at exit still gets its summary
+    return created;
+  }();
   return *s;
 }
 
@@ -35,7 +42,22 @@ const char* log_kind_name(LogKind kind) {
   return "log";
 }
 
-void StderrSink::write(const LogEntry& e) {
+CollapsingSink::CollapsingSink() : repeats_(std::make_unique<RepeatCollapser>()) {}
+CollapsingSink::~CollapsingSink() = default;
+
+void CollapsingSink::write(const LogEntry& entry) {
+  std::vector<LogEntry> lines;
+  std::lock_guard lock(mutex_);
+  repeats_->feed(entry, RepeatCollapser::Clock::now(), lines);
+  for (const auto& line : lines) write_line(line);
+}
+
+void CollapsingSink::flush() {
+  std::lock_guard lock(mutex_);
+  if (auto summary = repeats_->flush()) write_line(*summary);
+}
+
+void StderrSink::write_line(const LogEntry& e) {
   if (e.kind == LogKind::Log) {
     std::fprintf(stderr, "%s\n", e.message.c_str());
   } else {
@@ -46,9 +68,10 @@ void StderrSink::write(const LogEntry& e) {
 
 FileSink::FileSink(const std::string& path) { file_ = std::fopen(path.c_str(), "a"); }
 FileSink::~FileSink() {
+  flush();
   if (file_) std::fclose(file_);
 }
-void FileSink::write(const LogEntry& e) {
+void FileSink::write_line(const LogEntry& e) {
   if (!file_) return;
   std::fprintf(file_, "[%s] %s\n", log_kind_name(e.kind), e.message.c_str());
   if (!e.stack.empty()) std::fprintf(file_, "%s\n", e.stack.c_str());
@@ -110,6 +133,15 @@ void Log::write(LogKind kind, std::string_view message, std::string_view stack) 
   }
 }
 
+void Log::flush() {
+  std::vector<std::shared_ptr<LogSink>> sinks;
+  {
+    std::lock_guard lock(state().mutex);
+    sinks = state().sinks;
+  }
+  for (auto& sink : sinks) sink->flush();
+}
+
 void Log::set_min_kind(LogKind kind) {
   std::lock_guard lock(state().mutex);
   state().min_kind = kind;
@@ -120,13 +152,20 @@ void Log::add_sink(std::shared_ptr<LogSink> sink) {
   state().sinks.push_back(std::move(sink));
 }
 void Log::remove_sink(const std::shared_ptr<LogSink>& sink) {
-  std::lock_guard lock(state().mutex);
-  auto& v = state().sinks;
-  v.erase(std::remove(v.begin(), v.end(), sink), v.end());
+  {
+    std::lock_guard lock(state().mutex);
+    auto& v = state().sinks;
+    v.erase(std::remove(v.begin(), v.end(), sink), v.end());
+  }
+  if (sink) sink->flush();
 }
 void Log::clear_sinks() {
-  std::lock_guard lock(state().mutex);
-  state().sinks.clear();
+  std::vector<std::shared_ptr<LogSink>> removed;
+  {
+    std::lock_guard lock(state().mutex);
+    removed.swap(state().sinks);
+  }
+  for (auto& sink : removed) sink->flush();
 }
 
 int Log::add_hook(Hook hook) {

@@ -25,27 +25,51 @@ class LogSink {
  public:
   virtual ~LogSink() = default;
   virtual void write(const LogEntry& entry) = 0;
+  // Writes anything held back (a pending repeat summary).
+  virtual void flush() {}
+};
+
+class RepeatCollapser;
+
+// A sink for people and disks: a run of identical entries is written once and then summed up
+// as "… repeated N times" (log_repeats.h), so a failure that repeats every frame stays small.
+class CollapsingSink : public LogSink {
+ public:
+  CollapsingSink();
+  ~CollapsingSink() override;
+  void write(const LogEntry& entry) final;
+  void flush() final;
+
+ protected:
+  // Called under the sink's lock; must not log.
+  virtual void write_line(const LogEntry& entry) = 0;
+
+ private:
+  std::mutex mutex_;
+  std::unique_ptr<RepeatCollapser> repeats_;
 };
 
 // Writes "[kind] message" lines to stderr.
-class StderrSink : public LogSink {
- public:
-  void write(const LogEntry& entry) override;
+class StderrSink : public CollapsingSink {
+ protected:
+  void write_line(const LogEntry& entry) override;
 };
 
 // Appends lines to a file, flushing each one so a killed process keeps its log.
-class FileSink : public LogSink {
+class FileSink : public CollapsingSink {
  public:
   explicit FileSink(const std::string& path);
   ~FileSink() override;
-  void write(const LogEntry& entry) override;
   bool ok() const { return file_ != nullptr; }
+
+ protected:
+  void write_line(const LogEntry& entry) override;
 
  private:
   std::FILE* file_ = nullptr;
 };
 
-// Keeps every entry in memory; tests read them back.
+// Keeps every entry in memory, repeats included, so tests can count them.
 class CaptureSink : public LogSink {
  public:
   void write(const LogEntry& entry) override;
@@ -77,6 +101,8 @@ class Log {
   static void add_sink(std::shared_ptr<LogSink> sink);
   static void remove_sink(const std::shared_ptr<LogSink>& sink);
   static void clear_sinks();
+  // Writes what the sinks hold back; also done at exit.
+  static void flush();
 
   // A hook sees every entry with its kind and stack text; returns an id for remove_hook.
   static int add_hook(Hook hook);

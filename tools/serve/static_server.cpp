@@ -15,15 +15,12 @@
 #include <thread>
 
 #include "engine/io/file_util.h"
+#include "tools/serve/byte_ranges.h"
 
 namespace sprout::tools {
 namespace {
 
 namespace fs = std::filesystem;
-
-// When the request being handled on this thread began; httplib handles and logs a request on
-// the same worker thread.
-thread_local std::chrono::steady_clock::time_point request_start;
 
 // The file a content provider reads from; closed when the response is done.
 struct OpenFile {
@@ -64,7 +61,7 @@ std::string printable(const std::string& s) {
 
 struct StaticServer::Impl {
   fs::path root;  // canonical
-  httplib::Server server;
+  GuardedServer server;
   std::string host = "127.0.0.1";
   int port = 0;
   LogLine log = [](const std::string& line) {
@@ -81,12 +78,27 @@ StaticServer::StaticServer(std::string root) : impl_(std::make_unique<Impl>()) {
   if (ec) impl_->root = fs::absolute(root);
   auto& s = impl_->server;
   s.set_keep_alive_max_count(100000);
-  // Short: an idle kept-alive connection holds one of the server's threads, and stop() waits for it.
-  s.set_keep_alive_timeout(2);
   s.set_tcp_nodelay(true);
 
+  // Too many ranges, or overlapping ones, are answered with the whole file once.
+  s.set_request_adjuster([this](httplib::Request& req) {
+    if (req.ranges.empty()) return;
+    std::string file = resolve(req.path);
+    std::error_code ec;
+    uint64_t size = file.empty() ? 0 : fs::file_size(file, ec);
+    if (file.empty() || ec || ranges_worth_serving(req.ranges, size)) return;
+    req.ranges.clear();
+    req.headers.erase("Range");
+  });
+  s.set_refused_hook([this](const std::string& client) {
+    std::lock_guard lock(impl_->log_mutex);
+    if (impl_->log) {
+      impl_->log(client + " - - 503 0 refused: " + std::to_string(impl_->server.limits().max_connections) +
+                 " connections open");
+    }
+  });
+
   s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    request_start = std::chrono::steady_clock::now();
     if (req.method != "GET" && req.method != "HEAD") {
       res.status = 405;
       res.set_header("Allow", "GET, HEAD");
@@ -128,11 +140,14 @@ StaticServer::StaticServer(std::string root) : impl_(std::make_unique<Impl>()) {
       std::string length = res.get_header_value("Content-Length");
       bytes = length.empty() ? static_cast<long long>(res.body.size()) : std::atoll(length.c_str());
     }
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - request_start).count();
+    const auto& connection = GuardedServer::current();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - connection.request_start).count();
     char timing[32];
     std::snprintf(timing, sizeof timing, "%.1fms", ms);
     std::string target = req.target.empty() ? req.path : req.target;
-    std::string line = req.remote_addr + " " + req.method + " " + printable(target) + " " + std::to_string(res.status) +
+    std::string client = req.remote_addr.empty() ? connection.client : req.remote_addr;
+    std::string line = client + " " + req.method + " " + printable(target) + " " + std::to_string(res.status) +
                        " " + std::to_string(bytes) + " " + timing;
     std::lock_guard lock(impl_->log_mutex);
     if (impl_->log) impl_->log(line);
@@ -143,6 +158,8 @@ StaticServer::~StaticServer() {
   stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }
+
+void StaticServer::set_limits(const ConnectionLimits& limits) { impl_->server.set_limits(limits); }
 
 void StaticServer::set_log(LogLine log) {
   std::lock_guard lock(impl_->log_mutex);
@@ -158,6 +175,7 @@ bool StaticServer::bind(const std::string& host, int port, std::string* error) {
       return false;
     }
     impl_->port = p;
+    impl_->server.widen_backlog();
     return true;
   }
   if (!impl_->server.bind_to_port(host, port)) {
@@ -165,6 +183,7 @@ bool StaticServer::bind(const std::string& host, int port, std::string* error) {
     return false;
   }
   impl_->port = port;
+  impl_->server.widen_backlog();
   return true;
 }
 

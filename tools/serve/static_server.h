@@ -1,10 +1,10 @@
 // The development content server behind `sprout serve`: serves the server tree that `sprout
 // pack` writes (version folders with file lists, files, packages and meta files) over HTTP on
-// a local address. GET and HEAD, single and multiple byte ranges, an exact Content-Length, one
+// a local address. GET and HEAD, single and up to 8 byte ranges, an exact Content-Length, one
 // log line per request, query strings ignored (the updater adds cache-defeating ones), "%2F"
 // decoded like "/" (storage-bucket style paths). It never serves anything outside its root:
 // paths with "..", absolute paths, backslashes and NUL are refused, and a symbolic link that
-// leads out of the root answers 404.
+// leads out of the root answers 404. Slow and idle clients are bounded (guarded_server.h).
 //
 // Production content belongs on a static server or CDN (docs/serving.md).
 #pragma once
@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "tools/serve/guarded_server.h"
 
 namespace sprout::tools {
 
@@ -25,6 +27,9 @@ class StaticServer {
   ~StaticServer();
   StaticServer(const StaticServer&) = delete;
   StaticServer& operator=(const StaticServer&) = delete;
+
+  // Connection cap and time-outs; before bind().
+  void set_limits(const ConnectionLimits& limits);
 
   // One line per request: "<client> <method> <target> <status> <bytes> <ms>ms". Default: stdout.
   void set_log(LogLine log);
