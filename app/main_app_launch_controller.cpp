@@ -4,7 +4,7 @@
 #include "app/main_app_launch_controller.h"
 
 #include "app/app_services.h"
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "app/launch_updater.h"
 #include "content/content_callbacks.h"
 #include "engine/bundle/asset_bundle.h"

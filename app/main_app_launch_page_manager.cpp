@@ -4,9 +4,9 @@
 
 #include <exception>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "app/build_settings.h"
-#include "app/config/path_util.h"
+#include "config/path_util.h"
 #include "app/global_manager.h"
 #include "app/launch_settings.h"
 #include "app/launch_updater.h"

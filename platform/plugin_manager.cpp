@@ -4,7 +4,7 @@
 #include <locale>
 #include <mutex>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"

@@ -20,7 +20,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "app/config/app_paths.h"
+#include "config/app_paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/font.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/build_settings.h"
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "app/global_manager.h"
 #include "app/launch_page_scene.h"
 #include "app/launch_settings.h"

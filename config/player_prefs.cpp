@@ -1,4 +1,4 @@
-#include "app/config/player_prefs.h"
+#include "config/player_prefs.h"
 
 #include "engine/core/engine.h"
 
