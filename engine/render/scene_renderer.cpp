@@ -8,9 +8,9 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/engine_service.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/input/engine_service.h"
 #include "engine/render/camera.h"
 #include "engine/render/rasterizer.h"
 #include "engine/render/render_texture.h"

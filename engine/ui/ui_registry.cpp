@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/core/engine_service.h"
 #include "engine/core/game_object.h"
-#include "engine/input/engine_service.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"

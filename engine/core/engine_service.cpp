@@ -1,5 +1,5 @@
 // Registry of per-engine services, keyed by engine and service, pruned as engines go away.
-#include "engine/input/engine_service.h"
+#include "engine/core/engine_service.h"
 
 #include <algorithm>
 #include <vector>
