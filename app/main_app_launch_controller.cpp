@@ -4,8 +4,8 @@
 #include "app/main_app_launch_controller.h"
 
 #include "app/app_services.h"
-#include "config/app_const.h"
 #include "app/launch_updater.h"
+#include "config/app_const.h"
 #include "content/content_callbacks.h"
 #include "engine/bundle/asset_bundle.h"
 #include "engine/core/engine.h"
@@ -18,10 +18,10 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "lua/util/string_map.h"
 #include "platform/analytics_sdk_script.h"
 #include "platform/internal_sdk_manager_script.h"
 #include "platform/plugin_manager.h"
-#include "platform/string_map.h"
 #include "resources/asset_bundle_manager.h"
 
 namespace sprout {

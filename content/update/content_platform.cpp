@@ -1,9 +1,9 @@
 #include "content/update/content_platform.h"
 
+#include "lua/util/string_map.h"
 #include "platform/analytics_sdk_script.h"
 #include "platform/internal_sdk_manager_script.h"
 #include "platform/plugin_manager.h"
-#include "platform/string_map.h"
 
 namespace sprout {
 

@@ -22,7 +22,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/rect.h"
 #include "lua/binding/lua_ref.h"
-#include "platform/string_map.h"
+#include "lua/util/string_map.h"
 
 namespace sprout::engine {
 class Font;
