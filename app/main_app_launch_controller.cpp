@@ -182,7 +182,7 @@ void MainAppLaunchController::finish() {
   if (auto* lua = luaCom.get()) lua->set_active(true);
   finish_time_spent_ = static_cast<int>(engine::time().realtime_since_startup);
   platform::PluginManager::Instance()->analyticsPlugin()->SendEvent(
-      "home_loading_finish", platform::StringMap{{"time_spent", std::to_string(finish_time_spent_)}});
+      "home_loading_finish", StringMap{{"time_spent", std::to_string(finish_time_spent_)}});
 }
 
 }  // namespace sprout

@@ -12,7 +12,7 @@
 #include "platform/lua_wrapper_handle.h"
 
 using sprout::platform::AnalyticsSDKScript;
-using sprout::platform::StringMap;
+using sprout::StringMap;
 using sprout::platform::wrapper_thunk;
 namespace lua = sprout::lua;
 
