@@ -4,13 +4,13 @@
 
 #include <exception>
 
-#include "config/app_const.h"
 #include "app/build_settings.h"
-#include "config/path_util.h"
 #include "app/global_manager.h"
 #include "app/launch_settings.h"
 #include "app/launch_updater.h"
 #include "app/link_image_text_ex.h"
+#include "config/app_const.h"
+#include "config/path_util.h"
 #include "content/content_callbacks.h"
 #include "content/content_layout.h"
 #include "engine/bundle/asset_bundle.h"

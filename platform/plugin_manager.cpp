@@ -9,6 +9,8 @@
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
 #include "engine/render/texture.h"
+#include "lua/binding/lua_link.h"
+#include "lua/util/util_sdk.h"
 #include "platform/ads_manager_script.h"
 #include "platform/analytics_sdk_script.h"
 #include "platform/android_helper.h"
@@ -23,8 +25,6 @@
 #include "platform/sdk_handler.h"
 #include "platform/sdk_messages.h"
 #include "platform/share_controller_script.h"
-#include "lua/binding/lua_link.h"
-#include "lua/util/util_sdk.h"
 
 namespace sprout::platform {
 namespace {

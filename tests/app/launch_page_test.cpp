@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "app/build_settings.h"
-#include "config/app_const.h"
 #include "app/global_manager.h"
 #include "app/launch_page_scene.h"
 #include "app/launch_settings.h"
 #include "app/link_image_text_ex.h"
 #include "app/main_app_launch_controller.h"
+#include "config/app_const.h"
 #include "content/update/content_settings.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input_system.h"
