@@ -128,9 +128,12 @@ void WebRequest::set_stream_handler(std::shared_ptr<StreamHandler> handler, size
 void WebRequest::send() {
   if (state_ != State::Unsent) return;
   // While an engine runs its own web system carries the request; without one, the installed system.
-  WebSystem* system = Engine::has_current()        ? &web_system_of(Engine::current())
-                      : WebSystem::has_current()  ? &WebSystem::current()
-                                                  : nullptr;
+  WebSystem* system = nullptr;
+  if (Engine::has_current()) {
+    system = &web_system_of(Engine::current());
+  } else if (WebSystem::has_current()) {
+    system = &WebSystem::current();
+  }
   if (!system) {
     finish_error("No web system is running");
     return;
