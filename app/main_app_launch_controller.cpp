@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "app/app_services.h"
-#include "app/config/app_const.h"
 #include "app/launch_settings.h"
 #include "app/launch_updater.h"
+#include "config/app_const.h"
 #include "content/content_layout.h"
 #include "content/content_callbacks.h"
 #include "engine/bundle/asset_bundle.h"
@@ -22,10 +22,10 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "lua/util/string_map.h"
 #include "platform/analytics_sdk_script.h"
 #include "platform/internal_sdk_manager_script.h"
 #include "platform/plugin_manager.h"
-#include "platform/string_map.h"
 #include "resources/asset_bundle_manager.h"
 
 namespace sprout {
@@ -234,7 +234,7 @@ void MainAppLaunchController::finish() {
   if (auto* lua = luaCom.get()) lua->set_active(true);
   finish_time_spent_ = static_cast<int>(engine::time().realtime_since_startup);
   platform::PluginManager::Instance()->analyticsPlugin()->SendEvent(
-      "home_loading_finish", platform::StringMap{{"time_spent", std::to_string(finish_time_spent_)}});
+      "home_loading_finish", StringMap{{"time_spent", std::to_string(finish_time_spent_)}});
 }
 
 }  // namespace sprout

@@ -6,14 +6,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/config/app_const.h"
 #include "app/build_settings.h"
-#include "app/config/path_util.h"
-#include "app/config/player_prefs.h"
+#include "config/path_util.h"
+#include "config/player_prefs.h"
 #include "app/global_manager.h"
 #include "app/launch_settings.h"
 #include "app/launch_updater.h"
 #include "app/link_image_text_ex.h"
+#include "config/app_const.h"
+#include "config/path_util.h"
 #include "content/content_callbacks.h"
 #include "content/content_layout.h"
 #include "engine/bundle/asset_bundle.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <random>
 
-#include "app/config/path_util.h"
+#include "config/path_util.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source_component.h"

@@ -24,6 +24,7 @@
 #include "engine/core/log_repeats.h"
 #include "engine/io/worker_pool.h"
 #include "engine/render/screenshot.h"
+#include "engine/web/engine_web.h"
 #include "engine/window/window.h"
 #include "lua/lua_manager.h"
 #include "platform/fake_sdk.h"
@@ -225,8 +226,8 @@ int run_command(const RunOptions& options) {
     // On the virtual clock frames cost nothing; while transfers or content jobs (digests,
     // extraction) run, frames keep the pace of the real clock, so time-outs and game-time waits
     // stay in proportion to the work being waited for.
-    bool waiting_on_work = engine.web().active_count() > 0 || content_worker_pool().running() > 0;
-    if (!engine.realtime() && waiting_on_work) engine.web().idle(engine.options().virtual_delta);
+    bool waiting_on_work = engine::web_system_of(engine).active_count() > 0 || content_worker_pool().running() > 0;
+    if (!engine.realtime() && waiting_on_work) engine::web_system_of(engine).idle(engine.options().virtual_delta);
   }
 
   if (!options.screenshot.empty() && options.screenshot_frame <= 0) {

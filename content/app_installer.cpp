@@ -10,9 +10,9 @@
 #include <memory>
 #include <system_error>
 
-#include "app/config/app_const.h"
-#include "app/config/path_util.h"
-#include "app/config/player_prefs.h"
+#include "config/app_const.h"
+#include "config/path_util.h"
+#include "config/player_prefs.h"
 #include "content/content_callbacks.h"
 #include "content/content_layout.h"
 #include "content/file_list.h"

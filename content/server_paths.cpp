@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "engine/core/engine.h"
 
 namespace sprout {

@@ -1,7 +1,7 @@
 // AppConst (with its Config record) and LuaConst for scripts, under the same names.
-#include "app/config/app_const.h"
-#include "app/config/config.h"
-#include "app/config/lua_const.h"
+#include "config/app_const.h"
+#include "config/config.h"
+#include "config/lua_const.h"
 #include "lua/binding/lua_binder.h"
 #include "lua/binding/lua_convert.h"
 #include "lua/binding/lua_thunk.h"

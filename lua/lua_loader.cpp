@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/config/app_paths.h"
+#include "config/app_paths.h"
 #include "engine/bundle/asset_bundle.h"
 #include "engine/bundle/text_asset.h"
 #include "engine/core/engine.h"

@@ -7,8 +7,8 @@
 // the host stays live with its VM but gets no looper and no scene-loaded calls.
 #include "lua/lua_manager.h"
 
-#include "app/config/app_const.h"
-#include "app/config/app_paths.h"
+#include "config/app_const.h"
+#include "config/app_paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

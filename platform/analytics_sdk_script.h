@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/string_map.h"
+#include "lua/util/string_map.h"
 
 namespace sprout::platform {
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "lua/binding/lua_binder.h"
+#include "lua/util/string_map.h"
 #include "platform/analytics_sdk_script.h"
 #include "platform/lua_wrapper_handle.h"
-#include "platform/string_map.h"
 
 using sprout::platform::AnalyticsSDKScript;
-using sprout::platform::StringMap;
+using sprout::StringMap;
 using sprout::platform::wrapper_thunk;
 namespace lua = sprout::lua;
 

@@ -4,11 +4,13 @@
 #include <locale>
 #include <mutex>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
 #include "engine/render/texture.h"
+#include "lua/binding/lua_link.h"
+#include "lua/util/util_sdk.h"
 #include "platform/ads_manager_script.h"
 #include "platform/analytics_sdk_script.h"
 #include "platform/android_helper.h"
@@ -23,7 +25,6 @@
 #include "platform/sdk_handler.h"
 #include "platform/sdk_messages.h"
 #include "platform/share_controller_script.h"
-#include "lua/binding/lua_link.h"
 
 namespace sprout::platform {
 namespace {
@@ -78,6 +79,16 @@ void PluginManager::awake_manager() {
     if (!engine::Engine::has_current()) return true;  // no SDK without an engine: as off device
     return PluginManager::Instance()->internalSDk()->isTestMode();
   });
+  // Util's SDK calls go through the wrappers from now on.
+  util_sdk().send_event = [](const std::string& event_name, const StringMap* parameters) {
+    AnalyticsSDKScript* analytics = PluginManager::Instance()->analyticsPlugin();
+    if (parameters) {
+      analytics->SendEvent(event_name, *parameters);
+    } else {
+      analytics->SendEvent(event_name, std::string());
+    }
+  };
+  util_sdk().set_can_show_ad = [](bool can_show) { AndroidHelper::setCanShowAd(can_show); };
 }
 
 void PluginManager::register_messages() {

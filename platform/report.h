@@ -20,7 +20,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
-#include "platform/string_map.h"
+#include "lua/util/string_map.h"
 
 namespace sprout::engine {
 class Engine;

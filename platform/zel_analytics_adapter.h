@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/string_map.h"
+#include "lua/util/string_map.h"
 
 namespace sprout::platform {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/config/path_util.h"
+#include "config/path_util.h"
 #include "engine/bundle/asset_bundle.h"
 #include "engine/bundle/asset_bundle_manifest.h"
 #include "engine/core/engine.h"

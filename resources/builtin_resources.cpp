@@ -8,7 +8,7 @@
 #include "engine/bundle/asset_bundle.h"
 #include "engine/bundle/text_asset.h"
 #include "engine/core/engine.h"
-#include "engine/input/engine_service.h"
+#include "engine/core/engine_service.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 

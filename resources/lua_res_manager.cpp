@@ -8,7 +8,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "app/config/path_util.h"
+#include "config/path_util.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"

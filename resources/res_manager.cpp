@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/config/path_util.h"
+#include "config/path_util.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git python3
   libluajit-5.1-dev lua-cjson-dev
   libsqlite3-dev sqlite3
   libcurl4-openssl-dev curl

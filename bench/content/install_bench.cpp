@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "content/app_installer.h"
 #include "content/content_callbacks.h"
 #include "content/file_list.h"

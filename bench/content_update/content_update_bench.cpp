@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "content/downloader/md5.h"
 #include "content/downloader/single_streaming_web_request.h"
 #include "content/update/app_update_and_downloader.h"

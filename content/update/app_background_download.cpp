@@ -3,7 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "content/content_layout.h"
 #include "content/downloader/base_custom_web_request.h"
 #include "content/downloader/simple_download.h"

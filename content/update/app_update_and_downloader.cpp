@@ -7,7 +7,7 @@
 #include <charconv>
 #include <filesystem>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "content/app_installer.h"
 #include "content/content_layout.h"
 #include "content/downloader/base_custom_web_request.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "content/content_layout.h"
 #include "content/downloader/simple_download.h"
 #include "content/file_list.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "content/content_layout.h"
 #include "content/downloader/content_jobs.h"
 #include "content/downloader/download_single_files.h"

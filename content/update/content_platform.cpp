@@ -1,9 +1,9 @@
 #include "content/update/content_platform.h"
 
+#include "lua/util/string_map.h"
 #include "platform/analytics_sdk_script.h"
 #include "platform/internal_sdk_manager_script.h"
 #include "platform/plugin_manager.h"
-#include "platform/string_map.h"
 
 namespace sprout {
 
@@ -14,7 +14,7 @@ std::string sdk_main_app_urls() { return platform::PluginManager::Instance()->in
 void sdk_toast(const std::string& text) { platform::PluginManager::Instance()->internalSDk()->makeToast(text); }
 
 void send_analytics_event(const std::string& name, const EventParams& params) {
-  platform::StringMap map;
+  StringMap map;
   for (const auto& [k, v] : params) map.set(k, v);
   platform::PluginManager::Instance()->analyticsPlugin()->SendEvent(name, map);
 }

@@ -7,8 +7,8 @@
 
 #include "engine/audio/audio_device.h"
 #include "engine/core/engine.h"
+#include "engine/core/engine_service.h"
 #include "engine/core/log.h"
-#include "engine/input/engine_service.h"
 
 namespace sprout::engine {
 namespace {

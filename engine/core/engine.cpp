@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/core/log.h"
 
@@ -17,9 +18,7 @@ Engine::Engine(EngineOptions options)
   start_ = std::chrono::steady_clock::now();
   last_frame_ = start_;
   next_deadline_ = start_;
-  // Waiting for the next frame keeps transfers moving, so downloads are not paced by the frame rate.
-  idle_ = [this](double seconds) { web_.idle(seconds); };
-  add_frame_hook(FramePhase::BeginFrame, [this] { web_.poll(); });
+  idle_ = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
 }
 
 Engine::~Engine() {
@@ -113,6 +112,7 @@ void Engine::step() {
   wait_for_frame();
   advance_clock();
   run_posted();
+  run_hooks(FramePhase::Network);
   run_hooks(FramePhase::BeginFrame);
   scenes_.process_loads();
 
@@ -159,11 +159,6 @@ bool Engine::run_until(const std::function<bool()>& pred, int64_t max_frames) {
     step();
   }
   return pred();
-}
-
-Preferences& Engine::preferences() {
-  if (!preferences_) preferences_ = std::make_unique<Preferences>(options_.profile.persistent_data_path + "/prefs.json");
-  return *preferences_;
 }
 
 void Engine::set_focus(bool focus) { world_.broadcast_focus(focus); }

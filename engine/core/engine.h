@@ -15,14 +15,13 @@
 #include "engine/core/scheduler.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/io/preferences.h"
-#include "engine/web/web_system.h"
 
 namespace sprout::engine {
 
 // Where a hook runs within one frame; docs/frame.md gives the whole order.
 enum class FramePhase {
-  BeginFrame,   // after the clock advanced and posted work ran: network, SDK messages
+  Network,      // after the clock advanced and posted work ran: web requests progress
+  BeginFrame,   // right after the network: SDK messages
   PhysicsStep,  // once per fixed step, after fixed_update
   Input,        // before starts and updates
   Render,       // after late_update
@@ -52,9 +51,6 @@ class Engine {
   PlatformProfile& profile() { return options_.profile; }
   const EngineOptions& options() const { return options_; }
   bool realtime() const { return options_.realtime; }
-  WebSystem& web() { return web_; }
-  // The persistent preferences: "prefs.json" in the writable data folder, opened on first use.
-  Preferences& preferences();
 
   // One frame. In real-time mode it waits for the frame's deadline first.
   void step();
@@ -91,8 +87,6 @@ class Engine {
   World world_;
   SceneManager scenes_;
   Scheduler scheduler_;
-  WebSystem web_;
-  std::unique_ptr<Preferences> preferences_;
   double fixed_accumulator_ = 0;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_frame_;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
-#include "engine/input/engine_service.h"
+#include "engine/core/engine_service.h"
 #include "engine/input/input_source.h"
 
 namespace sprout::engine {

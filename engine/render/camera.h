@@ -16,10 +16,10 @@
 #include <glm/mat4x4.hpp>
 
 #include "engine/core/component.h"
+#include "engine/render/canvas_camera.h"
 #include "engine/render/color.h"
 #include "engine/render/ray.h"
 #include "engine/render/rect.h"
-#include "engine/ui/canvas_camera.h"
 
 namespace sprout::engine {
 

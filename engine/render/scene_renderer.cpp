@@ -1,4 +1,4 @@
-// The frame: cameras by depth, renderers sorted per camera, then the UI.
+// The frame: cameras by depth, renderers sorted per camera, then the overlay (the UI).
 #include "engine/render/scene_renderer.h"
 
 #include <algorithm>
@@ -8,20 +8,24 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/engine_service.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/input/engine_service.h"
 #include "engine/render/camera.h"
 #include "engine/render/rasterizer.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/ui_renderer.h"
 
 namespace sprout::engine {
 namespace {
 
 const int kServiceKey = 0;
 const Color32 kScreenBlack{0, 0, 0, 255};
+
+SceneRenderer::Overlay& overlay() {
+  static SceneRenderer::Overlay o;
+  return o;
+}
 
 // The viewport in target pixels, top-left origin, edges rounded to whole pixels.
 RectInt scissor_of(const Rect& viewport, int target_height) {
@@ -53,6 +57,8 @@ SceneRenderer& SceneRenderer::of(Engine& engine) {
   install_engine_service(engine, &kServiceKey, service, FramePhase::Render, [raw] { raw->frame_hook(); });
   return *raw;
 }
+
+void SceneRenderer::set_overlay(Overlay overlay_pass) { overlay() = std::move(overlay_pass); }
 
 SceneRenderer& SceneRenderer::current() { return of(Engine::current()); }
 
@@ -125,7 +131,7 @@ SceneRenderStats SceneRenderer::render(Image& screen) {
     ++stats.cameras;
     stats.renderers += render_camera(*camera, screen);
   }
-  stats.ui_graphics = UIRenderer::render(screen).graphics;
+  if (const auto& draw_overlay = overlay()) stats.ui_graphics = draw_overlay(screen);
   return stats;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -69,6 +70,11 @@ class SceneRenderer {
 
   // The render-phase work.
   void frame_hook();
+
+  // Draws over the cameras' picture into the screen image and returns the graphics drawn. The
+  // UI plugs its renderer in here when its registry starts; the render layer knows no UI.
+  using Overlay = std::function<int(Image& screen)>;
+  static void set_overlay(Overlay overlay);
 
  private:
   struct Item {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
-#include "engine/input/engine_service.h"
+#include "engine/core/engine_service.h"
 #include "engine/tween/tween.h"
 
 namespace sprout::engine {

@@ -5,7 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/ui/canvas_camera.h"
+#include "engine/render/canvas_camera.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_registry.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/render/canvas_camera.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/canvas_camera.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rect_transform_utility.h"

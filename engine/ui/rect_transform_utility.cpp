@@ -5,7 +5,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/ui/canvas_camera.h"
+#include "engine/render/canvas_camera.h"
 #include "engine/ui/rect_transform.h"
 
 namespace sprout::engine {

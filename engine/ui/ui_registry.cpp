@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/core/engine_service.h"
 #include "engine/core/game_object.h"
-#include "engine/input/engine_service.h"
 #include "engine/input/input_system.h"
+#include "engine/render/scene_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/ui_renderer.h"
 
 namespace sprout::engine {
 namespace {
@@ -23,6 +25,7 @@ UIRegistry& UIRegistry::of(Engine& engine) {
   auto service = std::make_shared<UIRegistry>();
   UIRegistry* raw = service.get();
   install_engine_service(engine, &kServiceKey, service, FramePhase::Input, [raw] { raw->frame(); });
+  SceneRenderer::set_overlay([](Image& screen) { return UIRenderer::render(screen).graphics; });
   return *raw;
 }
 

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "engine/core/engine.h"
+#include "engine/web/engine_web.h"
 #include "engine/web/local_source.h"
 #include "engine/web/web_system.h"
 
@@ -125,12 +127,19 @@ void WebRequest::set_stream_handler(std::shared_ptr<StreamHandler> handler, size
 
 void WebRequest::send() {
   if (state_ != State::Unsent) return;
-  if (!WebSystem::has_current()) {
+  // While an engine runs its own web system carries the request; without one, the installed system.
+  WebSystem* system = nullptr;
+  if (Engine::has_current()) {
+    system = &web_system_of(Engine::current());
+  } else if (WebSystem::has_current()) {
+    system = &WebSystem::current();
+  }
+  if (!system) {
     finish_error("No web system is running");
     return;
   }
   if (handler_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(buffer_size_);
-  WebSystem::current().start(shared_from_this());
+  system->start(shared_from_this());
 }
 
 void WebRequest::abort() {

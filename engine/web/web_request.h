@@ -63,7 +63,8 @@ class WebRequest : public WaitObject, public std::enable_shared_from_this<WebReq
   // WebSystem::poll() and at the end of the body. No body is kept in memory.
   void set_stream_handler(std::shared_ptr<StreamHandler> handler, size_t buffer_size);
 
-  // Starts the transfer on WebSystem::current(). Local reads progress on the following polls.
+  // Starts the transfer on the running engine's web system (where no engine runs, on
+  // WebSystem::current()). Local reads progress on the following polls.
   // A second call does nothing.
   void send();
 

@@ -273,7 +273,7 @@ int w_send_event_map(lua_State* L) {
     return 0;
   }
   lua::check_table(L, 2);
-  sprout::platform::StringMap parameters;
+  sprout::StringMap parameters;
   lua_pushnil(L);
   while (lua_next(L, 2) != 0) {
     if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TSTRING) {

@@ -20,20 +20,18 @@
 #include <random>
 #include <stdexcept>
 
-#include "app/config/app_paths.h"
+#include "config/app_paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/font.h"
 #include "lua/binding/lua_link.h"
 #include "lua/binding/lua_lookup.h"
 #include "lua/lua_manager.h"
-#include "platform/analytics_sdk_script.h"
-#include "platform/android_helper.h"
-#include "platform/plugin_manager.h"
+#include "lua/util/util_sdk.h"
 
 namespace sprout {
 
-platform::StringMap Util::_map;
+StringMap Util::_map;
 
 namespace {
 
@@ -327,19 +325,21 @@ std::optional<std::vector<lua::LuaValue>> Util::CallMethod(std::string_view modu
   return results;
 }
 
-void Util::SendEventMap(const std::string& event_name, const platform::StringMap* parameters) {
-  platform::AnalyticsSDKScript* analytics = platform::PluginManager::Instance()->analyticsPlugin();
+void Util::SendEventMap(const std::string& event_name, const StringMap* parameters) {
+  const UtilSdk& sdk = util_sdk();
+  if (!sdk.send_event) return;
   if (!parameters) {
-    analytics->SendEvent(event_name, std::string());
+    sdk.send_event(event_name, nullptr);
     return;
   }
   _map.clear();
   for (const auto& [key, value] : *parameters) _map.set(key, value);
-  analytics->SendEvent(event_name, _map);
+  sdk.send_event(event_name, &_map);
 }
 
 void Util::SendCanShowInterstitialAd(bool flag) {
-  if (IsAndroid()) platform::AndroidHelper::setCanShowAd(flag);
+  const UtilSdk& sdk = util_sdk();
+  if (IsAndroid() && sdk.set_can_show_ad) sdk.set_can_show_ad(flag);
 }
 
 }  // namespace sprout

@@ -22,7 +22,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/rect.h"
 #include "lua/binding/lua_ref.h"
-#include "platform/string_map.h"
+#include "lua/util/string_map.h"
 
 namespace sprout::engine {
 class Font;
@@ -167,12 +167,12 @@ class Util {
                                                              std::span<const lua::LuaValue> args = {});
   // Sends the analytics event `event_name`: with no parameters (null) as an event with an empty
   // label, otherwise with the parameters copied into the shared map. Not re-entrant.
-  static void SendEventMap(const std::string& event_name, const platform::StringMap* parameters);
+  static void SendEventMap(const std::string& event_name, const StringMap* parameters);
   // Android only: tells the activity whether interstitials may show ("setCanShowAd").
   static void SendCanShowInterstitialAd(bool flag);
 
  private:
-  static platform::StringMap _map;
+  static StringMap _map;
 };
 
 }  // namespace sprout

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app_services.h"
-#include "app/config/app_const.h"
 #include "app/launch_settings.h"
+#include "config/app_const.h"
 #include "engine/bundle/asset_bundle.h"
 #include "engine/bundle/prefab.h"
 #include "engine/core/game_object.h"

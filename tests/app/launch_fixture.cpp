@@ -9,8 +9,8 @@
 
 #include "app/app_component_types.h"
 #include "app/app_services.h"
-#include "app/config/app_const.h"
 #include "app/launch_settings.h"
+#include "config/app_const.h"
 #include "content/downloader/md5.h"
 #include "content/update/content_settings.h"
 #include "engine/bundle/bundle_writer.h"

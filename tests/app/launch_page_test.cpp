@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "app/build_settings.h"
-#include "app/config/app_const.h"
-#include "app/config/player_prefs.h"
+#include "config/app_const.h"
+#include "config/player_prefs.h"
 #include "app/global_manager.h"
 #include "app/launch_page_scene.h"
 #include "app/launch_settings.h"
 #include "app/link_image_text_ex.h"
 #include "app/main_app_launch_controller.h"
+#include "config/app_const.h"
 #include "content/content_layout.h"
 #include "content/update/content_settings.h"
 #include "engine/io/file_util.h"

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/config/app_const.h"
-#include "app/config/lua_const.h"
-#include "app/config/path_util.h"
+#include "config/app_const.h"
+#include "config/lua_const.h"
+#include "config/path_util.h"
 #include "content/content_layout.h"
 #include "engine/core/game_object.h"
 

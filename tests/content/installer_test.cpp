@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "app/config/app_const.h"
-#include "app/config/player_prefs.h"
+#include "config/app_const.h"
+#include "config/player_prefs.h"
 #include "content/content_layout.h"
 #include "content/obfuscator.h"
 #include "engine/io/preferences.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "lua/lua_manager.h"
 #include "tests/lua/lua_host_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/config/app_paths.h"
+#include "config/app_paths.h"
 #include "lua/lua_loader.h"
 #include "tests/lua/lua_host_fixture.h"
 

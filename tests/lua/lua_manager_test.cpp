@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/config/app_paths.h"
+#include "config/app_paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "lua/lua_looper.h"

@@ -207,7 +207,7 @@ TEST_F(FakeSdkTest, CallLogShowsMapsInOrderAndScriptedMessages) {
   std::string log_path = root_ / "calls.jsonl";
   ASSERT_TRUE(sdk_->open_log(log_path));
   PluginManager::Instance()->analyticsPlugin()->SendEvent("download_completed",
-                                                          platform::StringMap{{"food_id", "slime"}, {"download_time", "840"}});
+                                                          StringMap{{"food_id", "slime"}, {"download_time", "840"}});
   platform::java_call_void(platform::AndroidHelper::getSdkUtilsAndroidObject(), "engineIsReady");
   ASSERT_TRUE(sdk_->open_log(""));
   std::ifstream in(log_path);

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "engine/core/game_object.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/texture.h"

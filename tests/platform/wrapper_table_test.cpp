@@ -24,7 +24,6 @@ namespace sprout::test {
 namespace {
 
 using platform::PluginManager;
-using platform::StringMap;
 
 std::string show(bool b) { return b ? "true" : "false"; }
 std::string show(int i) { return std::to_string(i); }

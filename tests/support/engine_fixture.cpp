@@ -5,6 +5,8 @@
 #include <random>
 #include <unistd.h>
 
+#include "engine/web/engine_web.h"
+
 namespace sprout::test {
 
 TempDir::TempDir() {
@@ -61,7 +63,7 @@ bool EngineTest::run_until_io(const std::function<bool()>& pred, double max_seco
       return false;
     }
     engine_->step();
-    if (!pred()) engine_->web().idle(0.001);
+    if (!pred()) engine::web_system_of(*engine_).idle(0.001);
   }
   return true;
 }

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "content/app_installer.h"
 #include "content/content_callbacks.h"
 #include "content/content_layout.h"

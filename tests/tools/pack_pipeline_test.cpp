@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/config/config.h"
+#include "config/config.h"
 #include "content/file_list.h"
 #include "content/package_meta.h"
 #include "content/server_paths.h"

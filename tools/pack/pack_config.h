@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config/config.h"
+#include "config/config.h"
 
 namespace sprout::tools {
 

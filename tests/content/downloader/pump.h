@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/core/engine.h"
+#include "engine/web/engine_web.h"
 
 namespace sprout::test {
 
@@ -14,7 +15,7 @@ inline bool pump_until(engine::Engine& engine, const std::function<bool()>& done
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     engine.step();
-    engine.web().idle(0.0005);
+    engine::web_system_of(engine).idle(0.0005);
   }
   return true;
 }
@@ -22,7 +23,7 @@ inline bool pump_until(engine::Engine& engine, const std::function<bool()>& done
 inline void pump_frames(engine::Engine& engine, int frames) {
   for (int i = 0; i < frames; ++i) {
     engine.step();
-    engine.web().idle(0.0005);
+    engine::web_system_of(engine).idle(0.0005);
   }
 }
 

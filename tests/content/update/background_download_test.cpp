@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "tests/content/downloader/pump.h"
 #include "tests/content/update/update_fixture.h"
 

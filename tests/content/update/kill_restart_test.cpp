@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "content/update/app_update_and_downloader.h"
 #include "content/update/content_settings.h"
 #include "tests/content/downloader/pump.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "content/downloader/multi_webrequest.h"
 #include "content/update/content_settings.h"
 #include "tests/content/downloader/pump.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "content/update/content_settings.h"
 #include "tests/content/update/update_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "tests/content/update/update_fixture.h"
 
 namespace sprout::test {

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "content/downloader/download_single_files.h"
 #include "content/update/content_settings.h"
 #include "tests/content/downloader/pump.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "content/downloader/download_single_files.h"
 #include "content/update/content_settings.h"
 #include "platform/native_bridge.h"

@@ -1,7 +1,7 @@
 // Graphic ray casts: which UI objects a screen point hits, topmost first.
 #include <gtest/gtest.h>
 
-#include "engine/ui/canvas_camera.h"
+#include "engine/render/canvas_camera.h"
 #include "engine/ui/canvas_group.h"
 #include "tests/engine/ui/ui_test_support.h"
 

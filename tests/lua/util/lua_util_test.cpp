@@ -21,6 +21,7 @@
 #include "lua/util/messenger.h"
 #include "platform/fake_sdk.h"
 #include "platform/native_bridge.h"
+#include "platform/plugin_manager.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -226,6 +227,7 @@ TEST_F(UtilLuaTest, SendEventMapFromScripts) {
     o.profile.platform = engine::RuntimePlatform::Android;
     o.profile.device_build = true;
   });
+  platform::PluginManager::Instance();  // the SDK starts, as at the app's start-up
   run("Util.SendEventMap('shop', { item = 'hat', price = 3, [1] = 'x' })  Util.SendEventMap('home')");
   const platform::FakeSdkCall* mapped = sdk->last("sendEventByMap");
   ASSERT_NE(mapped, nullptr);

@@ -30,6 +30,7 @@ class UtilPlatformTest : public test::EngineTest {
       o.profile.platform = platform;
       o.profile.device_build = device;
     });
+    platform::PluginManager::Instance();  // the SDK starts, as at the app's start-up
   }
   // Calls of `method`, after the plugin manager's own start-up calls.
   std::vector<const platform::FakeSdkCall*> calls(const std::string& method) const {
@@ -96,8 +97,8 @@ TEST_F(UtilPlatformTest, CheckRuntimeFileLooksAtThePackagedFolderOffDevice) {
 TEST_F(UtilPlatformTest, SendEventMapSendsThroughAnalytics) {
   play(RuntimePlatform::Android, true);
   Util::SendEventMap("level_start", nullptr);
-  platform::StringMap end_params{{"level", "3"}, {"stars", "2"}};
-  platform::StringMap shop_params{{"item", "hat"}};
+  StringMap end_params{{"level", "3"}, {"stars", "2"}};
+  StringMap shop_params{{"item", "hat"}};
   Util::SendEventMap("level_end", &end_params);
   Util::SendEventMap("shop", &shop_params);
   auto plain = calls("sendEvent");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "content/update/content_settings.h"
 #include "tests/content/update/update_fixture.h"
 #include "tests/support/engine_fixture.h"

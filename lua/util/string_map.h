@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace sprout::platform {
+namespace sprout {
 
 class StringMap {
  public:
@@ -47,4 +47,4 @@ class StringMap {
   std::vector<Entry> entries_;
 };
 
-}  // namespace sprout::platform
+}  // namespace sprout

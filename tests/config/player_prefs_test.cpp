@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/config/player_prefs.h"
+#include "config/player_prefs.h"
 #include "engine/io/preferences.h"
 #include "tests/support/engine_fixture.h"
 

@@ -17,7 +17,7 @@ namespace sprout::engine {
 std::shared_ptr<void> find_engine_service(Engine& engine, const void* key);
 
 // Installs `service` under `key`: it is handed to a new frame hook of `phase` that calls
-// `per_frame` every frame and owns the service from then on.
+// `per_frame` every frame (when given) and owns the service from then on.
 void install_engine_service(Engine& engine, const void* key, std::shared_ptr<void> service,
                             FramePhase phase, std::function<void()> per_frame);
 

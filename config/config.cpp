@@ -1,7 +1,7 @@
 // Field-by-field reading of "config.json". Integers must be JSON integers within 32 bits
 // (a wrapped version would name the wrong server folder), booleans JSON booleans, strings
 // JSON strings; anything else is reported as a warning and the default stays.
-#include "app/config/config.h"
+#include "config/config.h"
 
 #include <limits>
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 #include "engine/core/log.h"
 
 namespace sprout {

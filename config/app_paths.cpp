@@ -1,4 +1,4 @@
-#include "app/config/app_paths.h"
+#include "config/app_paths.h"
 
 #include "engine/core/engine.h"
 

@@ -1,9 +1,9 @@
 // The folder rules and prefixes every room builds paths from, across the four platforms.
 #include <gtest/gtest.h>
 
-#include "app/config/app_paths.h"
-#include "app/config/lua_const.h"
-#include "app/config/path_util.h"
+#include "config/app_paths.h"
+#include "config/lua_const.h"
+#include "config/path_util.h"
 #include "tests/support/engine_fixture.h"
 
 namespace sprout {

@@ -1,6 +1,6 @@
-#include "app/config/lua_const.h"
+#include "config/lua_const.h"
 
-#include "app/config/engine_bound.h"
+#include "config/engine_bound.h"
 #include "engine/core/engine.h"
 
 namespace sprout {

@@ -1,5 +1,5 @@
 // AppConst's mutable state and SetConfig. Main thread only, like everything that reads it.
-#include "app/config/app_const.h"
+#include "config/app_const.h"
 
 #include "engine/core/log.h"
 

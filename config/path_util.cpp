@@ -1,6 +1,6 @@
-#include "app/config/path_util.h"
+#include "config/path_util.h"
 
-#include "app/config/engine_bound.h"
+#include "config/engine_bound.h"
 #include "engine/core/engine.h"
 
 namespace sprout {

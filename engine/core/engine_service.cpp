@@ -1,5 +1,5 @@
 // Registry of per-engine services, keyed by engine and service, pruned as engines go away.
-#include "engine/input/engine_service.h"
+#include "engine/core/engine_service.h"
 
 #include <algorithm>
 #include <vector>
@@ -33,7 +33,9 @@ void install_engine_service(Engine& engine, const void* key, std::shared_ptr<voi
                             FramePhase phase, std::function<void()> per_frame) {
   slots().push_back({&engine, key, service});
   // The hook holds the only owning reference.
-  engine.add_frame_hook(phase, [service = std::move(service), fn = std::move(per_frame)] { fn(); });
+  engine.add_frame_hook(phase, [service = std::move(service), fn = std::move(per_frame)] {
+    if (fn) fn();
+  });
 }
 
 }  // namespace sprout::engine

@@ -1,7 +1,7 @@
 // See engine_bound.h. The shutdown subscription is what makes a fixed value follow the
 // engine: comparing engine addresses alone would keep stale paths when a new engine is
 // allocated where the old one was.
-#include "app/config/engine_bound.h"
+#include "config/engine_bound.h"
 
 #include "engine/core/engine.h"
 

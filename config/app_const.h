@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/config/config.h"
+#include "config/config.h"
 
 namespace sprout {
 

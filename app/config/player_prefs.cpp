@@ -1,9 +1,0 @@
-#include "app/config/player_prefs.h"
-
-#include "engine/core/engine.h"
-
-namespace sprout {
-
-engine::Preferences& player_prefs() { return engine::Engine::current().preferences(); }
-
-}  // namespace sprout
