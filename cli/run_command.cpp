@@ -16,11 +16,9 @@
 #include "app/main_app_launch_controller.h"
 #include "audio/audio_component_types.h"
 #include "cli/run_options.h"
-#include "content/downloader/content_jobs.h"
 #include "content/update/content_settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/io/worker_pool.h"
 #include "engine/render/screenshot.h"
 #include "engine/window/window.h"
 #include "lua/lua_manager.h"
@@ -216,7 +214,7 @@ int run_command(const RunOptions& options) {
     // On the virtual clock frames cost nothing; while transfers or content jobs (digests,
     // extraction) run, frames keep the pace of the real clock, so time-outs and game-time waits
     // stay in proportion to the work being waited for.
-    bool waiting_on_work = engine.web().active_count() > 0 || content_worker_pool().running() > 0;
+    bool waiting_on_work = engine.web().active_count() > 0 || engine.jobs_running();
     if (!engine.realtime() && waiting_on_work) engine.web().idle(engine.options().virtual_delta);
   }
 

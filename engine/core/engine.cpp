@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
+#include "engine/io/worker_pool.h"
 
 namespace sprout::engine {
 namespace {
@@ -165,6 +166,8 @@ Preferences& Engine::preferences() {
   if (!preferences_) preferences_ = std::make_unique<Preferences>(options_.profile.persistent_data_path + "/prefs.json");
   return *preferences_;
 }
+
+bool Engine::jobs_running() const { return worker_pool().running() > 0; }
 
 void Engine::set_focus(bool focus) { world_.broadcast_focus(focus); }
 void Engine::set_pause(bool pause) { world_.broadcast_pause(pause); }

@@ -55,6 +55,8 @@ class Engine {
   WebSystem& web() { return web_; }
   // The persistent preferences: "prefs.json" in the writable data folder, opened on first use.
   Preferences& preferences();
+  // True while a job on the worker pool (engine/io/worker_pool.h) has not ended.
+  bool jobs_running() const;
 
   // One frame. In real-time mode it waits for the frame's deadline first.
   void step();

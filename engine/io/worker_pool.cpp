@@ -136,4 +136,9 @@ size_t WorkerPool::blocked_submitters() const {
   return state_->blocked;
 }
 
+WorkerPool& worker_pool() {
+  static auto* pool = new WorkerPool(WorkerPool::kDefaultMaxJobs);
+  return *pool;
+}
+
 }  // namespace sprout::engine
