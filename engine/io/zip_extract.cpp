@@ -1,8 +1,11 @@
-// Extraction runs in three steps: read every entry's name and check it (nothing is written
-// if one is refused), create every folder (so no file write ever races a missing parent),
-// then write the files. In parallel mode the file step runs on several threads that pull
-// entry numbers from one counter; each opens its own libzip handle on the same source since
-// a handle must not be shared between threads. The first failure stops all of them.
+// Extraction runs in three steps: read every entry's name and check it, and the whole
+// archive against its limits (nothing is written if anything is refused), create every folder
+// (so no file write ever races a missing parent), then write the files. The entry count and
+// directory memory are checked on the end records before libzip reads the directory, the disk
+// space on the stated sizes once it has. In parallel mode the file step runs on the caller's
+// thread and jobs of the engine's pool that pull entry numbers from one counter; each opens its
+// own libzip handle on the same source since a handle must not be shared between threads. The
+// first failure stops all of them.
 #include "engine/io/zip_extract.h"
 
 #include <sys/stat.h>
@@ -392,21 +395,19 @@ ZipExtractResult extract(const Source& source, const std::string& target_dir, co
   WorkerPool& pool = options.pool ? *options.pool : worker_pool();
   size_t helpers = thread_count(options, pool, run.file_count()) - 1;
   std::vector<std::shared_ptr<JobHandle>> handles;
-  if (helpers > 0) {
-    for (size_t h = 0; h < helpers; ++h) {
-      auto handle = pool.try_submit([&run, &source, &options] {
-        std::string open_error;
-        ArchivePtr own = source.open(options.limits, &open_error);
-        // The other threads cover its share; losing a helper only costs speed.
-        if (!own) {
-          Log::warning("ZipExtract: a helper could not open " + source.label() + ": " + open_error);
-          return;
-        }
-        run.work(own.get());
-      });
-      if (!handle) break;  // every slot taken: the threads we have will do
-      handles.push_back(std::move(handle));
-    }
+  for (size_t h = 0; h < helpers; ++h) {
+    auto handle = pool.try_submit([&run, &source, &options] {
+      std::string open_error;
+      ArchivePtr own = source.open(options.limits, &open_error);
+      // The other threads cover its share; losing a helper only costs speed.
+      if (!own) {
+        Log::warning("ZipExtract: a helper could not open " + source.label() + ": " + open_error);
+        return;
+      }
+      run.work(own.get());
+    });
+    if (!handle) break;  // every slot taken: the threads we have will do
+    handles.push_back(std::move(handle));
   }
   run.work(archive.get());
   for (auto& handle : handles) handle->wait();
