@@ -42,8 +42,7 @@ engine::Task parallel_for(size_t count, std::function<void(size_t)> body, int jo
     }
   };
   auto& pool = content_worker_pool();
-  size_t bound = pool.max_jobs();
-  size_t wanted = std::min(std::clamp<size_t>(jobs < 1 ? 1 : static_cast<size_t>(jobs), 1, bound), count);
+  size_t wanted = std::min({jobs < 1 ? size_t{1} : static_cast<size_t>(jobs), pool.max_jobs(), count});
   std::vector<std::shared_ptr<engine::JobHandle>> handles;
   while (handles.empty()) {
     for (size_t i = handles.size(); i < wanted; ++i) {
