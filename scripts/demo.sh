@@ -72,18 +72,9 @@ echo "   packaged: $(ls "$out/pack/assets" | tr '\n' ' ')"
 echo "   server versions (android/production): $(ls "$out/pack/server/android/production" | tr '\n' ' ')"
 
 echo "== starting sprout serve on a free loopback port"
-"$sprout" serve "$out/pack/server" --host 127.0.0.1 --port 0 >"$out/serve.log" 2>&1 &
-server_pid=$!
-url=""
-for _ in $(seq 100); do
-  url=$(grep -Eo 'http://127\.0\.0\.1:[0-9]+/' "$out/serve.log" | head -n1 || true)
-  [[ -n "$url" ]] && break
-  if ! kill -0 "$server_pid" 2>/dev/null; then break; fi
-  sleep 0.1
-done
-if [[ -z "$url" ]]; then
-  echo "demo: sprout serve did not start:" >&2
-  cat "$out/serve.log" >&2
+source "$repo/scripts/serve_local.sh"
+if ! serve_local "$sprout" "$out/pack/server" "$out/serve.log"; then
+  echo "demo: sprout serve did not start" >&2
   exit 1
 fi
 echo "   serving $out/pack/server at $url (pid $server_pid)"

@@ -26,15 +26,8 @@ echo "$(md5sum "$package" | cut -d' ' -f1)|$(stat -c %s "$package")" >"$package.
 
 server_pid=""
 trap '[[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
-"$sprout" serve "$out/pack/server" --host 127.0.0.1 --port 0 >"$out/serve.log" 2>&1 &
-server_pid=$!
-url=""
-for _ in $(seq 100); do
-  url=$(grep -Eo 'http://127\.0\.0\.1:[0-9]+/' "$out/serve.log" | head -n1 || true)
-  [[ -n "$url" ]] && break
-  sleep 0.1
-done
-[[ -n "$url" ]] || { echo "flood: sprout serve did not start" >&2; cat "$out/serve.log" >&2; exit 1; }
+source "$repo/scripts/serve_local.sh"
+serve_local "$sprout" "$out/pack/server" "$out/serve.log" || { echo "flood: sprout serve did not start" >&2; exit 1; }
 
 rc=0
 timeout 120 "$sprout" run --platform android --device --sdk "$repo/samples/hub/answers.json" \
