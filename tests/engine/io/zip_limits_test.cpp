@@ -69,6 +69,14 @@ std::vector<uint8_t> small_files(int count) {
   return build_zip(entries);
 }
 
+// `archive` (from build_zip: no comment yet) with `comment` as its archive comment.
+std::vector<uint8_t> with_comment(std::vector<uint8_t> archive, const std::vector<uint8_t>& comment) {
+  archive.erase(archive.end() - 2, archive.end());  // the end record's comment length
+  put(archive, comment.size(), 2);
+  archive.insert(archive.end(), comment.begin(), comment.end());
+  return archive;
+}
+
 uint64_t free_bytes(const std::string& path) {
   struct statvfs vfs {};
   if (::statvfs(path.c_str(), &vfs) != 0) return 0;
@@ -133,6 +141,18 @@ TEST(ZipLimits, ArchiveAtTheLimitsIsExtracted) {
   }
 }
 
+// Catches: an honest archive refused because its comment holds the end signature followed by
+// values no reader would take (a directory that would run past the record).
+TEST(ZipLimits, StraySignatureInTheCommentIsNotAClaim) {
+  std::vector<uint8_t> stray;
+  put_end(stray, 60000, 0x00ffffff, 0x7fffffff);
+  std::vector<uint8_t> archive = with_comment(small_files(2), stray);
+  TempDir dir;
+  ZipExtractResult result = extract_zip_memory(archive, dir.str(), {});
+  EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.files, 2u);
+}
+
 struct CraftedCase {
   const char* name;
   std::vector<uint8_t> archive;
@@ -150,11 +170,7 @@ std::vector<CraftedCase> crafted_cases() {
   // from the end meets that one first.
   std::vector<uint8_t> decoy;
   put_end(decoy, 60000, 0, 0);
-  std::vector<uint8_t> hidden = small_files(2);
-  hidden.erase(hidden.end() - 2, hidden.end());  // the honest record's comment length, rewritten below
-  put(hidden, decoy.size(), 2);
-  hidden.insert(hidden.end(), decoy.begin(), decoy.end());
-  cases.push_back({"second end record in the comment", hidden, "entry limit"});
+  cases.push_back({"second end record in the comment", with_comment(small_files(2), decoy), "entry limit"});
   return cases;
 }
 
