@@ -18,7 +18,7 @@ CLI::App* add_pack_command(CLI::App& app, PackCommandOptions& o) {
       ->check(CLI::Range(0, 255));
   cmd->add_flag("-q,--quiet", o.quiet, "no progress, only warnings, errors and the summary");
   cmd->add_flag("--plain", o.plain, "progress as plain lines even on a terminal");
-  cmd->add_option("-j,--jobs", o.threads, "threads for building bundles (default: the hardware's, at most 8)")
+  cmd->add_option("-j,--jobs", o.threads, "threads for building bundles, at most the worker pool's 8 (default: the hardware's)")
       ->check(CLI::Range(1, 64));
   return cmd;
 }

@@ -17,7 +17,6 @@
 #include "app/main_app_launch_controller.h"
 #include "audio/audio_component_types.h"
 #include "cli/run_options.h"
-#include "content/downloader/content_jobs.h"
 #include "content/update/content_settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -226,7 +225,7 @@ int run_command(const RunOptions& options) {
     // On the virtual clock frames cost nothing; while transfers or content jobs (digests,
     // extraction) run, frames keep the pace of the real clock, so time-outs and game-time waits
     // stay in proportion to the work being waited for.
-    bool waiting_on_work = engine::web_system_of(engine).active_count() > 0 || content_worker_pool().running() > 0;
+    bool waiting_on_work = engine::web_system_of(engine).active_count() > 0 || engine::jobs_running();
     if (!engine.realtime() && waiting_on_work) engine::web_system_of(engine).idle(engine.options().virtual_delta);
   }
 

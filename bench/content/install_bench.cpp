@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
+#include "engine/io/worker_pool.h"
 #include "engine/io/zip_reader.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +104,31 @@ double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
 }
+
+// The most jobs the engine's worker pool held at once while it lived, sampled every 0.2 ms on a
+// thread of its own, so the installer's thread count can be shown beside the single-threaded
+// peers without touching the code measured.
+class PoolSampler {
+ public:
+  PoolSampler()
+      : thread_([this] {
+          while (!stop_.load()) {
+            peak_ = std::max(peak_.load(), sprout::engine::worker_pool().running());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+          }
+        }) {}
+  ~PoolSampler() { finish(); }
+  size_t finish() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+    return peak_.load();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<size_t> peak_{0};
+  std::thread thread_;
+};
 
 // One first-run installation into the empty folder `data`; false when it did not complete.
 bool install(const std::string& assets, const std::string& data, bool parallel) {
@@ -185,9 +213,11 @@ int main(int argc, char** argv) {
     std::string name;
     std::function<bool(const std::string& dest)> run;
     std::vector<double> seconds;
+    bool on_pool = false;       // uses the engine's worker pool: its peak is sampled
+    size_t peak_pool_jobs = 0;  // the most pool jobs at once over all runs
   };
   std::vector<Tool> tools;
-  tools.push_back({"sprout install", [&](const std::string& d) { return install(assets, d, true); }, {}});
+  tools.push_back({"sprout install", [&](const std::string& d) { return install(assets, d, true); }, {}, true});
   tools.push_back({"sprout install serial", [&](const std::string& d) { return install(assets, d, false); }, {}});
   auto peer = [&](std::vector<std::string> (*args)(const std::string&, const std::string&)) {
     return [&, args](const std::string& d) {
@@ -220,12 +250,15 @@ int main(int argc, char** argv) {
     for (auto& tool : tools) {
       fs::remove_all(out, ec);
       fs::create_directories(out + "/data");
+      std::optional<PoolSampler> sampler;
+      if (tool.on_pool) sampler.emplace();
       auto start = std::chrono::steady_clock::now();
       if (!tool.run(out + "/data")) {
         std::fprintf(stderr, "%s failed\n", tool.name.c_str());
         return 1;
       }
       tool.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      if (sampler) tool.peak_pool_jobs = std::max(tool.peak_pool_jobs, sampler->finish());
       // Our folder also holds the list and the preferences; count the content alone.
       fs::remove(out + "/data/mainapp.txt", ec);
       fs::remove(out + "/data/prefs.json", ec);
@@ -255,14 +288,19 @@ int main(int argc, char** argv) {
   std::printf("\nfirst-run installation: 3 packages, %zu files, %.1f MiB, median of %d run(s), %u hardware threads\n",
               want_files, mib, runs, std::thread::hardware_concurrency());
   std::printf("(sprout install also copies each package into the data folder and deletes it after)\n");
-  std::printf("%-24s %10s %10s %14s %14s\n", "tool", "seconds", "MiB/s", "vs bsdtar", "vs unzip");
+  std::printf("%-24s %8s %10s %10s %14s %14s\n", "tool", "threads", "seconds", "MiB/s", "vs bsdtar", "vs unzip");
   for (auto& tool : tools) {
     double s = median(tool.seconds);
-    std::printf("%-24s %10.3f %10.1f", tool.name.c_str(), s, mib / s);
+    std::printf("%-24s %8zu %10.3f %10.1f", tool.name.c_str(), 1 + tool.peak_pool_jobs, s, mib / s);
     if (bsdtar > 0) std::printf(" %13.2fx", bsdtar / s); else std::printf(" %14s", "-");
     if (unzip > 0) std::printf(" %13.2fx", unzip / s); else std::printf(" %14s", "-");
     std::printf("\n");
   }
-  std::printf("(ratio = peer time / tool time; above 1.00x the tool is faster)\n");
+  std::printf("(ratio = peer time / tool time; above 1.00x the tool is faster; the peers run one thread)\n");
+  for (auto& tool : tools) {
+    if (!tool.on_pool) continue;
+    std::printf("%s: the main thread and at most %zu jobs of the engine's worker pool (bound %zu)\n",
+                tool.name.c_str(), tool.peak_pool_jobs, sprout::engine::worker_pool().max_jobs());
+  }
   return 0;
 }

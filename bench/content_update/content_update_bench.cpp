@@ -328,9 +328,9 @@ void bench_check(const fs::path& work, sprout::test::NginxServer& nginx) {
   }
   double mib = static_cast<double>(total) / (1 << 20);
   std::printf("update check of %d unchanged files (%.0f MiB)\n", n, mib);
-  std::printf("  sprout (worker pool)                 %8.0f MiB/s (%.3f s), longest frame %.1f ms (goal <= 100 ms)\n",
-              mib / best, best, longest * 1000);
-  std::printf("  md5sum                               %8.0f MiB/s (%.3f s)\n", mib / best_md5sum, best_md5sum);
+  std::printf("  sprout (%d jobs on the worker pool)   %8.0f MiB/s (%.3f s), longest frame %.1f ms (goal <= 100 ms)\n",
+              sprout::content_settings().check_jobs, mib / best, best, longest * 1000);
+  std::printf("  md5sum (one process)                 %8.0f MiB/s (%.3f s)\n", mib / best_md5sum, best_md5sum);
   verdict("throughput vs md5sum", best_md5sum / best, 0.9);
   if (longest > 0.1) {
     std::printf("  longest frame above the 100 ms goal\n");

@@ -17,6 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,11 +185,27 @@ bool tool_exists(const std::string& name) {
   return false;
 }
 
+// What a parallel extraction really ran on: the threads that finished entries (the caller's
+// among them) and the most jobs the engine's pool held at once, counted from the progress
+// calls. Serial runs and the peers use one thread.
+struct ThreadWatch {
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  size_t peak_pool_jobs = 0;
+  void seen() {
+    std::lock_guard lock(mutex);
+    threads.insert(std::this_thread::get_id());
+    peak_pool_jobs = std::max(peak_pool_jobs, sprout::engine::worker_pool().running());
+  }
+};
+
 struct Tool {
   std::string name;
   // Extracts `package` into the existing empty folder `dest`.
   std::function<bool(const Package& package, const std::string& dest)> extract;
   std::vector<double> seconds;
+  std::shared_ptr<ThreadWatch> watch;  // null: one thread
+  size_t threads() const { return watch ? std::max<size_t>(1, watch->threads.size()) : 1; }
 };
 
 void tree_totals(const std::string& root, size_t& files, uint64_t& bytes) {
@@ -242,22 +261,24 @@ int main(int argc, char** argv) {
     want_bytes += p.bytes;
   }
 
-  sprout::engine::WorkerPool pool;
-  auto ours = [&](bool parallel, bool sync) {
-    return [&, parallel, sync](const Package& p, const std::string& dest) {
+  // Extraction on the engine's pool, as the content flows run it.
+  auto ours = [&](const char* name, bool parallel, bool sync) {
+    auto watch = parallel ? std::make_shared<ThreadWatch>() : nullptr;
+    auto extract = [&, parallel, sync, watch](const Package& p, const std::string& dest) {
       ZipExtractOptions options;
       options.parallel = parallel;
-      options.pool = &pool;
       options.threads = threads;
       options.sync_files = sync;
+      if (watch) options.progress = [watch](size_t, size_t) { watch->seen(); };
       auto result = sprout::engine::extract_zip_file(p.path, dest, options);
       return result.ok;
     };
+    return Tool{name, extract, {}, watch};
   };
   std::vector<Tool> tools;
-  tools.push_back({"sprout serial", ours(false, false), {}});
-  tools.push_back({"sprout parallel", ours(true, false), {}});
-  if (with_sync) tools.push_back({"sprout parallel+fsync", ours(true, true), {}});
+  tools.push_back(ours("sprout serial", false, false));
+  tools.push_back(ours("sprout parallel", true, false));
+  if (with_sync) tools.push_back(ours("sprout parallel+fsync", true, true));
   bool have_bsdtar = tool_exists("bsdtar");
   bool have_unzip = tool_exists("unzip");
   if (have_bsdtar) {
@@ -304,17 +325,21 @@ int main(int argc, char** argv) {
     if (tool.name.rfind("bsdtar", 0) == 0) bsdtar = median(tool.seconds);
     if (tool.name.rfind("unzip", 0) == 0) unzip = median(tool.seconds);
   }
-  size_t parallel_threads = threads ? threads : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
-  std::printf("\nzip extraction: %zu packages, %zu files, %.1f MiB, median of %d run(s), parallel on %zu threads\n",
-              packages.size(), want_files, mib, runs, parallel_threads);
-  std::printf("%-24s %10s %10s %14s %14s\n", "tool", "seconds", "MiB/s", "vs bsdtar", "vs unzip");
+  std::printf("\nzip extraction: %zu packages, %zu files, %.1f MiB, median of %d run(s), %u hardware threads\n",
+              packages.size(), want_files, mib, runs, std::thread::hardware_concurrency());
+  std::printf("%-24s %8s %10s %10s %14s %14s\n", "tool", "threads", "seconds", "MiB/s", "vs bsdtar", "vs unzip");
   for (auto& tool : tools) {
     double s = median(tool.seconds);
-    std::printf("%-24s %10.3f %10.1f", tool.name.c_str(), s, mib / s);
+    std::printf("%-24s %8zu %10.3f %10.1f", tool.name.c_str(), tool.threads(), s, mib / s);
     if (bsdtar > 0) std::printf(" %13.2fx", bsdtar / s); else std::printf(" %14s", "-");
     if (unzip > 0) std::printf(" %13.2fx", unzip / s); else std::printf(" %14s", "-");
     std::printf("\n");
   }
-  std::printf("(ratio = peer time / tool time; above 1.00x the tool is faster)\n");
+  std::printf("(ratio = peer time / tool time; above 1.00x the tool is faster; the peers run one thread)\n");
+  for (auto& tool : tools) {
+    if (!tool.watch) continue;
+    std::printf("%s: the caller's thread and at most %zu jobs of the engine's worker pool (bound %zu)\n",
+                tool.name.c_str(), tool.watch->peak_pool_jobs, sprout::engine::worker_pool().max_jobs());
+  }
   return 0;
 }

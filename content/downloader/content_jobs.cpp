@@ -4,16 +4,8 @@
 #include <vector>
 
 #include "engine/io/job_handle.h"
-#include "engine/io/worker_pool.h"
 
 namespace sprout {
-
-engine::WorkerPool& content_worker_pool() {
-  // Never destroyed: a job may still be finishing when the process exits, and joining it from
-  // a static destructor would race the rest of the shutdown.
-  static auto* pool = new engine::WorkerPool(engine::WorkerPool::kDefaultMaxJobs);
-  return *pool;
-}
 
 engine::Task run_job(std::function<void()> job, bool* failed) {
   std::shared_ptr<engine::JobHandle> handle;
@@ -49,9 +41,9 @@ engine::Task parallel_for(size_t count, std::function<void(size_t)> body, int jo
       shared->body(i);
     }
   };
-  size_t wanted = std::min<size_t>(static_cast<size_t>(std::clamp(jobs, 1, 8)), count);
-  std::vector<std::shared_ptr<engine::JobHandle>> handles;
   auto& pool = content_worker_pool();
+  size_t wanted = std::min({jobs < 1 ? size_t{1} : static_cast<size_t>(jobs), pool.max_jobs(), count});
+  std::vector<std::shared_ptr<engine::JobHandle>> handles;
   while (handles.empty()) {
     for (size_t i = handles.size(); i < wanted; ++i) {
       auto h = pool.try_submit(work);

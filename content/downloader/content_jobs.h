@@ -8,17 +8,12 @@
 #include <memory>
 
 #include "engine/core/task.h"
-
-namespace sprout::engine {
-class WorkerPool;
-class JobHandle;
-}  // namespace sprout::engine
+#include "engine/io/worker_pool.h"
 
 namespace sprout {
 
-// The content flows' pool: at most 8 jobs at once, shared by the updater and the background
-// downloader. Created on first use, for the life of the process.
-engine::WorkerPool& content_worker_pool();
+// The pool the content flows run on: the engine's one pool (engine/io/worker_pool.h).
+inline engine::WorkerPool& content_worker_pool() { return engine::worker_pool(); }
 
 // Starts `job` on the pool (retrying each frame while the pool is full) and waits until it has
 // ended. `failed`, when given, is set when the job threw.

@@ -136,4 +136,11 @@ size_t WorkerPool::blocked_submitters() const {
   return state_->blocked;
 }
 
+WorkerPool& worker_pool() {
+  static auto* pool = new WorkerPool(WorkerPool::kDefaultMaxJobs);
+  return *pool;
+}
+
+bool jobs_running() { return worker_pool().running() > 0; }
+
 }  // namespace sprout::engine

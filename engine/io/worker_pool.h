@@ -1,6 +1,7 @@
 // A small pool of threads for blocking work (file writes, extraction, decoding) that the
 // frame loop must not wait on. At most max_jobs jobs run at once; there is no queue behind
 // them: a submitter waits for a free slot instead, which bounds memory held by pending work.
+// The process has one: worker_pool() below; every job of the system runs there.
 #pragma once
 
 #include <cstddef>
@@ -40,5 +41,14 @@ class WorkerPool {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The engine's pool: every job of the process (extraction, digests, packing) takes its slots
+// here, so at most kDefaultMaxJobs run at once whoever started them. Created on first use and
+// never destroyed: a job may still be finishing when the process exits, and joining it from a
+// static destructor would race the rest of the shutdown.
+WorkerPool& worker_pool();
+
+// True while a job on the engine's pool has not ended (`sprout run` paces its virtual clock by it).
+bool jobs_running();
 
 }  // namespace sprout::engine

@@ -1,8 +1,11 @@
-// Extraction runs in three steps: read every entry's name and check it (nothing is written
-// if one is refused), create every folder (so no file write ever races a missing parent),
-// then write the files. In parallel mode the file step runs on several threads that pull
-// entry numbers from one counter; each opens its own libzip handle on the same source since
-// a handle must not be shared between threads. The first failure stops all of them.
+// Extraction runs in three steps: read every entry's name and check it, and the whole
+// archive against its limits (nothing is written if anything is refused), create every folder
+// (so no file write ever races a missing parent), then write the files. The entry count and
+// directory memory are checked on the end records before libzip reads the directory, the disk
+// space on the stated sizes once it has. In parallel mode the file step runs on the caller's
+// thread and jobs of the engine's pool that pull entry numbers from one counter; each opens its
+// own libzip handle on the same source since a handle must not be shared between threads. The
+// first failure stops all of them.
 #include "engine/io/zip_extract.h"
 
 #include <sys/stat.h>
@@ -14,12 +17,14 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/io/atomic_file_writer.h"
+#include "engine/io/disk_space.h"
 #include "engine/io/file_util.h"
 #include "engine/io/worker_pool.h"
 #include "engine/io/zip_archive_open.h"
@@ -41,8 +46,8 @@ struct Source {
   const std::string* path = nullptr;  // null: the archive is `memory`
   std::span<const uint8_t> memory;
 
-  ArchivePtr open(std::string* error) const {
-    return ArchivePtr(path ? open_archive_file(*path, error) : open_archive_memory(memory, error));
+  ArchivePtr open(const ZipLimits& limits, std::string* error) const {
+    return ArchivePtr(path ? open_archive_file(*path, error, limits) : open_archive_memory(memory, error, limits));
   }
   std::string label() const { return path ? "'" + *path + "'" : "(in memory)"; }
 };
@@ -274,10 +279,52 @@ class Extraction {
   uint64_t bytes_ = 0;
 };
 
-size_t thread_count(const ZipExtractOptions& options, size_t files) {
+uint64_t add_saturating(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+// Why the files would not fit on the target's disk, or empty. A file takes its size rounded
+// up to the disk's block, less what the file it replaces takes now; the stated sizes bound the
+// writes, since an entry whose data runs longer fails. Where the disk can't be examined the
+// writes themselves report a full disk.
+std::string over_disk_space(const std::string& target_dir, const std::vector<FileEntry>& files,
+                            const std::set<std::string>& dirs, const ZipLimits& limits) {
+  std::optional<DiskSpace> space = disk_space(target_dir);
+  if (!space) return "";
+  const uint64_t block = std::max<uint64_t>(space->block_bytes, 1);
+  uint64_t needed = 0;
+  uint64_t created = 0;
+  for (const auto& file : files) {
+    uint64_t takes = add_saturating(file.size, (block - file.size % block) % block);
+    struct stat st {};
+    if (::lstat(file.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      uint64_t has = static_cast<uint64_t>(st.st_blocks) * 512;
+      takes = takes > has ? takes - has : 0;
+    } else {
+      ++created;
+    }
+    needed = add_saturating(needed, takes);
+  }
+  for (const auto& dir : dirs) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) == 0) continue;
+    ++created;
+    needed = add_saturating(needed, block);
+  }
+  if (add_saturating(needed, limits.keep_free_bytes) > space->free_bytes) {
+    return "refused: its files need " + std::to_string(needed) + " bytes of disk; " +
+           std::to_string(space->free_bytes) + " are free and the free space limit keeps " +
+           std::to_string(limits.keep_free_bytes) + " of them";
+  }
+  if (space->free_files && created > *space->free_files) {
+    return "refused: it would create " + std::to_string(created) + " files and folders and the disk has room for " +
+           std::to_string(*space->free_files) + " more";
+  }
+  return "";
+}
+
+size_t thread_count(const ZipExtractOptions& options, const WorkerPool& pool, size_t files) {
   if (!options.parallel) return 1;
   size_t n = options.threads;
-  if (n == 0) n = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+  if (n == 0) n = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), pool.max_jobs());
   return std::max<size_t>(1, std::min(n, files));
 }
 
@@ -291,7 +338,7 @@ ZipExtractResult extract(const Source& source, const std::string& target_dir, co
   };
 
   std::string why;
-  ArchivePtr archive = source.open(&why);
+  ArchivePtr archive = source.open(options.limits, &why);
   if (!archive) return failed(why);
 
   // Check every name before the first write.
@@ -299,6 +346,10 @@ ZipExtractResult extract(const Source& source, const std::string& target_dir, co
   if (base.empty()) base = ".";
   if (base.back() != '/') base += '/';
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  if (count > 0 && static_cast<uint64_t>(count) > options.limits.max_entries) {
+    return failed("refused: the archive has " + std::to_string(count) + " entries, more than the entry limit of " +
+                  std::to_string(options.limits.max_entries));
+  }
   std::vector<FileEntry> files;
   std::set<std::string> dirs;
   size_t folder_entries = 0;
@@ -330,6 +381,9 @@ ZipExtractResult extract(const Source& source, const std::string& target_dir, co
     files.push_back({index, name, base + name, st.size, st.crc, raw_deflate});
   }
 
+  if (std::string refusal = over_disk_space(target_dir, files, dirs, options.limits); !refusal.empty()) {
+    return failed(refusal);
+  }
   if (!make_dirs(target_dir.empty() ? "." : target_dir)) return failed("cannot create the target folder");
   for (const auto& dir : dirs) {
     if (!make_dirs(dir)) return failed("cannot create folder '" + printable(dir) + "'");
@@ -338,29 +392,22 @@ ZipExtractResult extract(const Source& source, const std::string& target_dir, co
   Extraction run(options, std::move(files), static_cast<size_t>(count));
   run.mark_done(folder_entries);
 
-  size_t helpers = thread_count(options, run.file_count()) - 1;
+  WorkerPool& pool = options.pool ? *options.pool : worker_pool();
+  size_t helpers = thread_count(options, pool, run.file_count()) - 1;
   std::vector<std::shared_ptr<JobHandle>> handles;
-  std::unique_ptr<WorkerPool> own_pool;
-  if (helpers > 0) {
-    WorkerPool* pool = options.pool;
-    if (!pool) {
-      own_pool = std::make_unique<WorkerPool>(helpers);
-      pool = own_pool.get();
-    }
-    for (size_t h = 0; h < helpers; ++h) {
-      auto handle = pool->try_submit([&run, &source] {
-        std::string open_error;
-        ArchivePtr own = source.open(&open_error);
-        // The other threads cover its share; losing a helper only costs speed.
-        if (!own) {
-          Log::warning("ZipExtract: a helper could not open " + source.label() + ": " + open_error);
-          return;
-        }
-        run.work(own.get());
-      });
-      if (!handle) break;  // every slot taken: the threads we have will do
-      handles.push_back(std::move(handle));
-    }
+  for (size_t h = 0; h < helpers; ++h) {
+    auto handle = pool.try_submit([&run, &source, &options] {
+      std::string open_error;
+      ArchivePtr own = source.open(options.limits, &open_error);
+      // The other threads cover its share; losing a helper only costs speed.
+      if (!own) {
+        Log::warning("ZipExtract: a helper could not open " + source.label() + ": " + open_error);
+        return;
+      }
+      run.work(own.get());
+    });
+    if (!handle) break;  // every slot taken: the threads we have will do
+    handles.push_back(std::move(handle));
   }
   run.work(archive.get());
   for (auto& handle : handles) handle->wait();

@@ -1,6 +1,7 @@
 // Extracts a zip archive (a downloaded package, package assets) into a folder. Entry names
 // are outside input: every name is checked before anything is written, and an archive with
-// one name that is absolute or climbs out of the target is refused whole. Each file is
+// one name that is absolute or climbs out of the target is refused whole, as is one past its
+// limits (entries, directory memory, expanded size against the disk's free space). Each file is
 // written beside its final name and renamed over it, so a killed process leaves either the
 // old or the new file, never a partial one.
 #pragma once
@@ -10,6 +11,8 @@
 #include <functional>
 #include <span>
 #include <string>
+
+#include "engine/io/zip_limits.h"
 
 namespace sprout::engine {
 
@@ -25,12 +28,15 @@ struct ZipExtractResult {
 struct ZipExtractOptions {
   // Extract file entries on several threads, each with its own handle on the archive.
   bool parallel = false;
-  // Pool for the extra threads. When null a pool of the call's own is used. Slots are taken
+  // Pool for the extra threads; null means the engine's (worker_pool()). Slots are taken
   // with try_submit and the calling thread works too, so this is safe to call from a job on
   // the same pool even when every slot is taken.
   WorkerPool* pool = nullptr;
-  // Threads in parallel mode, the caller included; 0 means the hardware's, at most 8.
+  // Threads in parallel mode, the caller included; 0 means the hardware's, at most the
+  // pool's bound.
   size_t threads = 0;
+  // What the archive may cost; past them it is refused before anything is written.
+  ZipLimits limits;
   // fsync every file before its rename, for power-loss durability at a large cost in time.
   // Without it the renames still guarantee old-or-new content to a killed process.
   bool sync_files = false;

@@ -3,14 +3,8 @@
 // helpers in util_scene.cpp.
 #include "lua/util/util.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -23,6 +17,7 @@
 #include "config/app_paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/io/md5.h"
 #include "engine/ui/font.h"
 #include "lua/binding/lua_link.h"
 #include "lua/binding/lua_lookup.h"
@@ -99,19 +94,6 @@ std::mt19937_64& rng() {
   static std::mt19937_64 engine{std::random_device{}()};
   return engine;
 }
-
-// Closes the descriptor on every path out of md5file.
-struct FileDescriptor {
-  int fd = -1;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-struct DigestContext {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  ~DigestContext() { EVP_MD_CTX_free(ctx); }
-};
 
 }  // namespace
 
@@ -217,46 +199,15 @@ std::string Util::GetTimeString() {
 
 // ---- hashes ----
 
-std::string Util::md5(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr) != 1) {
-    throw std::runtime_error("MD5 is not available");
-  }
-  return hex(digest, len);
-}
+std::string Util::md5(std::string_view text) { return engine::md5_hex(text); }
 
 std::string Util::md5file(const std::string& path) {
-  FileDescriptor file;
-  file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file.fd < 0) throw std::runtime_error("cannot open '" + path + "': " + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(file.fd, &st) != 0) throw std::runtime_error("cannot open '" + path + "': " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw std::runtime_error("cannot open '" + path + "': " + std::strerror(EISDIR));
-  ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-
-  DigestContext digest;
-  if (!digest.ctx || EVP_DigestInit_ex(digest.ctx, EVP_md5(), nullptr) != 1) {
-    engine::Log::error("md5file() fail, error:MD5 is not available");
-    return {};
-  }
-  // Large reads keep the per-call cost small beside the hashing itself.
-  constexpr size_t kBufferSize = 1 << 20;
-  std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBufferSize]);
-  for (;;) {
-    ssize_t n = ::read(file.fd, buffer.get(), kBufferSize);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      engine::Log::error(std::string("md5file() fail, error:") + std::strerror(errno));
-      return {};
-    }
-    if (n == 0) break;
-    EVP_DigestUpdate(digest.ctx, buffer.get(), static_cast<size_t>(n));
-  }
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(digest.ctx, out, &len);
-  return hex(out, len);
+  engine::FileDigestError error;
+  auto digest = engine::md5_file_hex(path, &error);
+  if (digest) return *digest;
+  if (error.opening) throw std::runtime_error("cannot open '" + path + "': " + std::strerror(error.code));
+  engine::Log::error(std::string("md5file() fail, error:") + std::strerror(error.code));
+  return {};
 }
 
 // ---- platform ----

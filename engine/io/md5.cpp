@@ -1,16 +1,19 @@
-#include "content/downloader/md5.h"
+// Files are read in large blocks through one buffer per thread: the update check hashes
+// thousands of files on the worker pool, and the per-call cost stays small beside the hashing.
+#include "engine/io/md5.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
-namespace sprout::CustomDownloader {
+namespace sprout::engine {
 namespace {
 
-constexpr size_t kReadBytes = 256u << 10;
+constexpr size_t kReadBytes = 1u << 20;
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -18,6 +21,14 @@ int hex_value(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+// Closes the descriptor on every path out of md5_file_hex.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 }  // namespace
 
@@ -58,23 +69,34 @@ std::string md5_hex(std::span<const uint8_t> bytes) {
   return md5.hex();
 }
 
-std::optional<std::string> md5_file_hex(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  // One buffer per thread: the update check hashes thousands of files on the worker pool.
+std::string md5_hex(std::string_view text) {
+  Md5 md5;
+  md5.update(text.data(), text.size());
+  return md5.hex();
+}
+
+std::optional<std::string> md5_file_hex(const std::string& path, FileDigestError* error) {
+  auto fail = [&](bool opening, int code) -> std::optional<std::string> {
+    if (error) *error = {opening, code};
+    return std::nullopt;
+  };
+  Descriptor file;
+  file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file.fd < 0) return fail(true, errno);
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) return fail(true, errno);
+  if (S_ISDIR(st.st_mode)) return fail(true, EISDIR);
+  ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
   thread_local std::vector<uint8_t> buffer(kReadBytes);
   Md5 md5;
   for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    ssize_t n = ::read(file.fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;  // a folder, or a read error
-    }
+    if (n < 0) return fail(false, errno);
     if (n == 0) break;
     md5.update(buffer.data(), static_cast<size_t>(n));
   }
-  ::close(fd);
   return md5.hex();
 }
 
@@ -88,4 +110,4 @@ bool same_digest(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace sprout::CustomDownloader
+}  // namespace sprout::engine
