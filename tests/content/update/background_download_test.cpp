@@ -87,15 +87,21 @@ TEST_F(BackgroundDownloadTest, SameNamesKeepTheListOtherOrderRestarts) {
   EXPECT_EQ(bg_, (std::vector<std::string>{"complete:two", "complete:one"}));
 }
 
-// Catches kinds 6 not fetching the bundle package for both prefixes, and the installed test
-// not looking at both prefix folders.
+// Catches kinds 6 not fetching the bundle and the raw package below their prefixes (the raw
+// kind fetching the bundle package a second time), and the installed test not looking at
+// both prefix folders.
 TEST_F(BackgroundDownloadTest, BundlesAndRawBelowTheirPrefixes) {
-  serve_sub("one", 1);
+  Files files = files_of("one");
+  files["oneraw/voice.ogg"] = "raw of one";
+  serve(ServedApp{"one", files, true, true}, 1);
   updater().BGDDownloadSonApp({"one"}, {"1"}, ABFile | RawFile, "ab/", "raw/");
   ASSERT_TRUE(wait_idle());
   EXPECT_EQ(bg_, (std::vector<std::string>{"complete:one"}));
   EXPECT_EQ(read("ab/one/a.bundle"), "bundle of one");
-  EXPECT_EQ(read("raw/one/a.bundle"), "bundle of one");
+  EXPECT_EQ(read("raw/oneraw/voice.ogg"), "raw of one");
+  EXPECT_FALSE(exists("raw/one/a.bundle"));
+  EXPECT_EQ(server_.request_count("/" + root(1) + "one.zip"), 1u);
+  EXPECT_EQ(server_.request_count("/" + root(1) + "oneraw.zip"), 1u);
   EXPECT_TRUE(background().is_installed("one", ABFile | RawFile, "ab/", "raw/"));
   EXPECT_FALSE(background().is_installed("one", ABFile | RawFile, "ab/", "other/"));
   // Progress of two steps: 0..0.4, then 0.5..0.9, then 1.
