@@ -170,6 +170,22 @@ TEST_F(BackgroundDownloadTest, ForegroundRequestJoinsTheRunningDownload) {
   EXPECT_TRUE(updater().IsAppIsInstalled("one"));
 }
 
+// Catches the callbacks a join sets staying on the background downloader: its later entries
+// then reached the updater's OnComplete, and the background's own callbacks were lost.
+TEST_F(BackgroundDownloadTest, JoinedCallbacksEndWithTheJoinedApp) {
+  serve_sub("one", 1);
+  serve_sub("two", 1);
+  server_.set_trickle(512, std::chrono::milliseconds(5));
+  server_.add_fault("/" + root(1) + "one.zip", Fault::Trickle);
+  updater().BGDDownloadSonApp({"one", "two"}, {"1", "1"}, LuaFile | ABFile, "", "");
+  updater().DownloadSonApp("one", 1);
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(reports_, (std::vector<std::string>{"complete:one"}));
+  EXPECT_EQ(bg_, (std::vector<std::string>{"complete:two"}));
+  EXPECT_EQ(server_.request_count("/" + root(1) + "one.zip"), 1u);
+  EXPECT_TRUE(updater().IsAppIsInstalled("two"));
+}
+
 // Catches a foreground request for another app leaving the background work running.
 TEST_F(BackgroundDownloadTest, ForegroundRequestForAnotherAppStopsTheBackground) {
   std::string big(300000, '\0');

@@ -221,6 +221,21 @@ class KillRestartTest : public EngineTest {
         << reports.front();
     for (const auto& [path, bytes] : new_files) EXPECT_EQ(read_file(fs::path(data_dir_) / path), bytes) << path;
     EXPECT_EQ(read_file(fs::path(data_dir_) / (app + ".txt")), list_text(new_files));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  }
+
+  // Temp files, pending copies and packages below the data folder: after a clean run there
+  // must be none, whatever the killed runs before it left.
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(data_dir_)) {
+      if (!e.is_regular_file()) continue;
+      std::string name = e.path().filename().string();
+      bool temp = name.front() == '.' && name.find(".tmp-") != std::string::npos;
+      bool package = e.path().parent_path() == fs::path(data_dir_) && e.path().extension() == ".zip";
+      if (temp || package || name.back() == '_') out.push_back(fs::relative(e.path(), data_dir_).string());
+    }
+    return out;
   }
 
   void kill_runs(const std::string& mode, const std::string& app, const Files& old_files, const Files& new_files,
@@ -248,7 +263,8 @@ class KillRestartTest : public EngineTest {
 };
 
 // Catches partial files, files deleted before their replacement arrives, lists written before
-// their files, and stale pending copies or packages that a later run trusts.
+// their files, stale pending copies or packages that a later run trusts, and temp files that
+// outlive a clean run.
 TEST_F(KillRestartTest, UpdateOfTwoHundredFilesSurvivesKills) {
   publish(ServedApp{"mainapp", update_files(2), false, false});
   kill_runs("update", "mainapp", update_files(1), update_files(2), 10, 20240601);
