@@ -14,25 +14,12 @@ answers="$repo/samples/hub/answers.json"
 # Wall-clock bound of one launch; a launch that loops on the update ends here as a failure.
 run_limit=120
 
-rm -rf "$out"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-
+rm -rf "$out" && mkdir -p "$out" && out=$(cd "$out" && pwd)
+# One `sprout serve` at a time; whichever runs is stopped on every way out.
 server_pid=""
-stop_server() {
-  if [[ -n "$server_pid" ]]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-    server_pid=""
-  fi
-}
-trap stop_server EXIT
-
+trap '[[ -z "$server_pid" ]] || kill "$server_pid" 2>/dev/null || true' EXIT
 failures=0
-fail() {
-  echo "  CHECK FAILED: $*"
-  failures=$((failures + 1))
-}
+fail() { echo "  CHECK FAILED: $*"; failures=$((failures + 1)); }
 
 "$repo/samples/hub/stage.sh" "$out/src"
 "$sprout" pack "$out/src" "$out/pack" --plain -q
@@ -63,13 +50,19 @@ for name in doubled upper bad-digests; do
     [[ -n "$url" ]] && break
     sleep 0.1
   done
-  [[ -n "$url" ]] || { fail "$name: sprout serve did not start"; stop_server; continue; }
+  if [[ -z "$url" ]]; then
+    fail "$name: sprout serve did not start"
+    kill "$server_pid" 2>/dev/null || true
+    continue
+  fi
 
   rc=0
   timeout "$run_limit" "$sprout" run --platform android --device --sdk "$answers" --assets "$out/pack/assets" \
     --data "$dir/data" --cache "$dir/cache" --server "$url" --launch-timeout 600 \
     >"$dir/run.story" 2>"$dir/run.log" || rc=$?
-  stop_server
+  kill "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
   [[ $rc -eq 0 ]] || fail "$name: sprout run exited with $rc"
   grep -q '^MainAppLauch 更新完成$' "$dir/run.log" || fail "$name: the update never found everything in place"
   grep -q '^Main>> running hub 2 ' "$dir/run.log" || fail "$name: Main did not run the updated hub"
