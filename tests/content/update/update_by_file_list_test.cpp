@@ -273,6 +273,29 @@ TEST_F(UpdateByFileListTest, MalformedListLinesAreSkipped) {
   EXPECT_FALSE(std::filesystem::exists("/abs/evil"));
 }
 
+// Catches a list without one usable entry (empty, or an error page answered with 200) passing
+// silently, or changing anything installed.
+TEST_F(UpdateByFileListTest, ListWithoutEntriesIsAWarningAndChangesNothing) {
+  ServedApp app{"mainapp", main_files("v1")};
+  install(app);
+  int version = 60;
+  for (const char* body : {"", "<html><body>Service unavailable</body></html>\n"}) {
+    SCOPED_TRACE(body);
+    ++version;
+    server_.add("/" + root(version) + "mainapp.zip.txt", "m|1");
+    serve_list(version, "mainapp", body);
+    auto before = snapshot();
+    reports_.clear();
+    log_->clear();
+    wrap(version);
+    updater().UpdateGame("mainapp", version);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(reports_, (std::vector<std::string>{"noupdate"}));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(log_->contains("file list mainapp: the list has no entries"));
+  }
+}
+
 // Catches the 30-file threshold off by one, or the main app switching to packages.
 TEST_F(UpdateByFileListTest, ManyChangesSwitchSubAppsToThePackages) {
   struct Case {
