@@ -226,9 +226,8 @@ engine::Task AppBackgroundDownload::sequence(uint64_t gen) {
       {ABFile, name + ".zip", data + ab_prefix},
       {RawFile, name + "raw.zip", data + raw_prefix},
   };
-  // As in the foreground: a sub-app that was not installed before is installed whole or its
-  // packages leave nothing behind.
-  const bool fresh = !is_file(data + file_list_name(name));
+  // The entry failed the installed test, so as in the foreground for a sub-app not installed:
+  // it is installed whole or its packages leave nothing behind.
   std::vector<std::pair<std::string, std::string>> extracted;  // package, folder
   bool failed = false;
   for (const Kind& kind : order) {
@@ -285,7 +284,6 @@ engine::Task AppBackgroundDownload::sequence(uint64_t gen) {
   }
   if (!list.ok) {
     for (const auto& [package, folder] : extracted) {
-      if (!fresh) break;
       engine::Task child = RollBackUnZip(package, folder);
       co_await std::move(child);
       if (!current(gen)) co_return;

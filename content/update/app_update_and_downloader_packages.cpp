@@ -117,7 +117,7 @@ engine::Task AppUpdateAndDownloader::DownloadNextAppZip(uint64_t gen) {
   // Packages extracted so far. When a later step fails they are undone for a sub-app that was
   // not installed before, which is then installed whole or not at all. An installed sub-app
   // keeps what arrived: its old list stays, and its next update fetches what still differs.
-  const bool fresh = !is_file(data + file_list_name(app));
+  const bool fresh = !is_app_installed(data_folder(), app);
   std::vector<std::string> extracted_packages;
   bool failed = false;
 

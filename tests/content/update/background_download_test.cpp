@@ -126,18 +126,21 @@ TEST_F(BackgroundDownloadTest, OneKindProgressRunsFromZeroToOne) {
   EXPECT_EQ(read("one/main.lua"), "print('one')");
 }
 
-// Catches a failure that doesn't stop the whole list, or that installs the failed app.
+// Catches a failure that doesn't stop the whole list, that installs the failed app, or that
+// leaves the app's Lua package extracted.
 TEST_F(BackgroundDownloadTest, AFailureStopsTheWholeList) {
   serve_sub("one", 1);
   serve_sub("two", 1);
   std::string evil = zip_text({{"../../escaped.txt", "out"}});
   server_.add("/" + root(1) + "one.zip", evil);
   server_.add("/" + root(1) + "one.zip.txt", meta_text(evil));
-  updater().BGDDownloadSonApp({"one", "two"}, {"1", "1"}, ABFile, "", "");
+  updater().BGDDownloadSonApp({"one", "two"}, {"1", "1"}, LuaFile | ABFile, "", "");
   ASSERT_TRUE(wait_idle());
   EXPECT_EQ(bg_, (std::vector<std::string>{"fail:one"}));
   EXPECT_FALSE(exists("one.txt"));
   EXPECT_FALSE(exists("two.txt"));
+  EXPECT_FALSE(exists("one/main.lua"));
+  EXPECT_FALSE(exists("onelua.zip"));
   EXPECT_EQ(events(), (std::vector<std::string>{"download_start", "download_fail"}));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data_dir_) / "../../escaped.txt"));
 }
