@@ -99,7 +99,8 @@ FileList parse_file_list(std::string_view text) {
       list.issues.push_back({line_no, "digest '" + printable(md5) + "' is not 32 hex digits"});
       continue;
     }
-    std::string key(path);
+    // Two spellings that trim to one path name one installed file.
+    std::string key(trimmed);
     if (auto seen = first_line.find(key); seen != first_line.end()) {
       list.issues.push_back({seen->second.line, "'" + printable(path) + "' is listed again on line " +
                                                     std::to_string(line_no) + ", which wins",
@@ -107,9 +108,9 @@ FileList parse_file_list(std::string_view text) {
       list.entries[seen->second.index].path.clear();
       seen->second = {line_no, list.entries.size()};
     } else {
-      first_line.emplace(key, Seen{line_no, list.entries.size()});
+      first_line.emplace(std::move(key), Seen{line_no, list.entries.size()});
     }
-    list.entries.push_back({std::move(key), std::move(digest)});
+    list.entries.push_back({std::string(path), std::move(digest)});
   }
   // Drop the entries a later line replaced (their path was cleared above; a kept path is never
   // empty).

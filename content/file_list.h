@@ -35,8 +35,8 @@ struct FileList {
 // (absolute, "..", backslashes, NUL; the engine's safe relative path rule), and lines whose
 // digest is not 32 hex digits (an empty one included). Digests are kept in lower case, the
 // form a computed digest takes, whatever case the list wrote them in. A path listed twice
-// keeps only its last entry (a warning issue on the earlier line). Blank lines are skipped
-// silently. Never throws.
+// (also in spellings that differ only in white space around it) keeps only its last entry (a
+// warning issue on the earlier line). Blank lines are skipped silently. Never throws.
 FileList parse_file_list(std::string_view text);
 
 // Path -> digest, the last entry winning when a path is listed twice.

@@ -53,6 +53,8 @@ TEST(FileListTest, ParseTable) {
       {"non-hex digest skipped", "a|" + std::string(31, '0') + "g", {}, 1},
       {"path twice, last wins", "a|" + kDigest + "\nb|" + kDigest + "\na|" + std::string(32, 'e') + "\n",
        {{"b", kDigest}, {"a", std::string(32, 'e')}}, 0, 1},
+      {"one path in two spellings", "a|" + kDigest + "\na |" + std::string(32, 'e') + "\n",
+       {{"a ", std::string(32, 'e')}}, 0, 1},
       {"every line twice", "a|" + kDigest + "\na|" + kDigest + "\nb|" + kDigest + "\nb|" + kDigest + "\n",
        {{"a", kDigest}, {"b", kDigest}}, 0, 2},
       {"parent segment", "../../etc/passwd|" + kDigest + "\nok|" + kDigest, {{"ok", kDigest}}, 1},
