@@ -185,15 +185,18 @@ Task AppInstaller::init_game() {
   }
 
   if (ok) {
-    // The version is stored only once all three packages are in, so an interrupted or failed
-    // installation runs again at the next start.
-    engine::Preferences& prefs = player_prefs();  // not held across waits: it follows the engine
-    prefs.set_int(kMiniVersionKey, AppConst::resVersion());
-    prefs.save();
+    // The list goes in first and the version is stored last, once everything else is in: an
+    // installation interrupted or failed at any point runs again at the next start (with the
+    // version stored first, a process killed before the list was written kept the old list
+    // over the new files for good).
     std::string error;
     if (!write_file_list(installed_list, list_text, &error)) {
       Log::error(std::string(kLog) + "cannot write " + installed_list + ": " + error);
       ok = false;
+    } else {
+      engine::Preferences& prefs = player_prefs();  // not held across waits: it follows the engine
+      prefs.set_int(kMiniVersionKey, AppConst::resVersion());
+      prefs.save();
     }
   }
   if (!ok) callbacks_.fail(MAINAPP);

@@ -277,8 +277,9 @@ TEST_F(KillRestartTest, UpdateOfTwoHundredFilesSurvivesKills) {
   kill_runs("update", "mainapp", update_files(1), update_files(2), 10, 20240601);
 }
 
-// The packaged install copies and extracts a few MB; killed runs left 75.6 MB of temp files
-// that no later run removed.
+// Catches killed packaged installs leaving temp files no later run removes (75.6 MB after 20
+// kills), and a kill between storing the installed version and writing the list keeping the
+// old list for good.
 TEST_F(KillRestartTest, PackagedInstallSurvivesKills) {
   Files files = package_files(2);
   std::vector<std::pair<std::string, std::string>> lua, bundles, raw;
