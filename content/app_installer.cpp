@@ -3,9 +3,6 @@
 // separate frames keeps the launch screen's progress bar moving between them.
 #include "content/app_installer.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -18,6 +15,8 @@
 #include "content/file_list.h"
 #include "content/file_stream_writer.h"
 #include "content/obfuscator.h"
+#include "content/package_scope.h"
+#include "content/temp_files.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -52,8 +51,7 @@ void remove_if_present(const std::string& path) {
 // Copies beside the destination and renames over it: a killed process never leaves a
 // destination that looks like a complete package but is not.
 bool copy_replacing(const std::string& source, const std::string& destination, std::string& error) {
-  static std::atomic<unsigned> counter{0};
-  std::string temp = destination + ".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const std::string temp = temp_path_beside(destination);
   std::error_code ec;
   fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
   if (!ec) fs::rename(temp, destination, ec);
@@ -83,10 +81,17 @@ engine::TaskHandle AppInstaller::InitGame() { return owner_.start_task(init_game
 
 engine::TaskHandle AppInstaller::InitSubApp() { return owner_.start_task(init_sub_app()); }
 
-bool AppInstaller::extract(const std::string& package, const std::string& folder, bool required) const {
+bool AppInstaller::extract(const std::string& package, const std::string& folder, bool required,
+                           const std::string& app) const {
   if (!is_file(package)) {
     if (required) Log::error(std::string(kLog) + "UnZip: package missing: " + package);
     return !required;
+  }
+  if (!app.empty()) {
+    if (std::string foreign = package_scope_error(package, app); !foreign.empty()) {
+      Log::error(std::string(kLog) + "UnZip error: " + package + ": " + foreign);
+      return false;
+    }
   }
   engine::ZipExtractOptions options;
   options.parallel = parallel_extract_;
@@ -180,15 +185,18 @@ Task AppInstaller::init_game() {
   }
 
   if (ok) {
-    // The version is stored only once all three packages are in, so an interrupted or failed
-    // installation runs again at the next start.
-    engine::Preferences& prefs = player_prefs();  // not held across waits: it follows the engine
-    prefs.set_int(kMiniVersionKey, AppConst::resVersion());
-    prefs.save();
+    // The list goes in first and the version is stored last, once everything else is in: an
+    // installation interrupted or failed at any point runs again at the next start (with the
+    // version stored first, a process killed before the list was written kept the old list
+    // over the new files for good).
     std::string error;
     if (!write_file_list(installed_list, list_text, &error)) {
       Log::error(std::string(kLog) + "cannot write " + installed_list + ": " + error);
       ok = false;
+    } else {
+      engine::Preferences& prefs = player_prefs();  // not held across waits: it follows the engine
+      prefs.set_int(kMiniVersionKey, AppConst::resVersion());
+      prefs.save();
     }
   }
   if (!ok) callbacks_.fail(MAINAPP);
@@ -239,7 +247,7 @@ Task AppInstaller::init_sub_app() {
       co_await CopyFile(source, target);
       co_await engine::next_frame();
       // The bundle package is the sub-app; its Lua and raw packages are optional.
-      if (!extract(target, data, /*required=*/j == 1)) ok = false;
+      if (!extract(target, data, /*required=*/j == 1, name)) ok = false;
       co_await engine::next_frame();
       remove_if_present(target);
       co_await engine::next_frame();

@@ -53,7 +53,10 @@ class AppInstaller {
   engine::Task init_sub_app();
   // Extracts `package` into `folder`. A missing package is an error when `required`, else it
   // is skipped. False (logged) on failure.
-  bool extract(const std::string& package, const std::string& folder, bool required) const;
+  // `app`, when not empty, is the sub-app the package belongs to: an entry outside its own
+  // folders refuses the package whole.
+  bool extract(const std::string& package, const std::string& folder, bool required,
+               const std::string& app = "") const;
 
   engine::Component& owner_;
   const ContentCallbacks& callbacks_;

@@ -47,6 +47,16 @@ bool is_safe_app_name(std::string_view app) {
   return true;
 }
 
+bool in_app_folders(std::string_view app, std::string_view path) {
+  if (app.empty()) return false;
+  for (std::string_view folder : {std::string(app), std::string(app) + "raw"}) {
+    if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/') {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string local_request_url(const std::string& path_or_url) {
   if (path_or_url.find("://") != std::string::npos) return path_or_url;
   if (!path_or_url.empty() && path_or_url.front() == '/') return "file://" + path_or_url;

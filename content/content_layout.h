@@ -31,6 +31,10 @@ std::vector<std::string> split_app_names(std::string_view list);
 // "/" or "\", not "." or "..", no NUL. The empty name passes (its list simply isn't found).
 bool is_safe_app_name(std::string_view app);
 
+// True when `path` (relative to the data folder, "/"-separated) lies in one of the sub-app's
+// own folders, app and app + "raw": what a sub-app's packages and file list may write.
+bool in_app_folders(std::string_view app, std::string_view path);
+
 // A path or URL for a web request on a packaged file: URLs (anything with "://", and
 // "jar:file://…") pass unchanged; a plain absolute path becomes "file://" + path.
 std::string local_request_url(const std::string& path_or_url);

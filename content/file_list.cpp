@@ -2,6 +2,8 @@
 // so a CR left by a CRLF file lands in the last field, and only the digest is trimmed.
 #include "content/file_list.h"
 
+#include <unordered_map>
+
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
 
@@ -33,6 +35,15 @@ std::string printable(std::string_view s, size_t limit = 120) {
   return out;
 }
 
+// Hex digits in either case name the same digest; the lower-case form is the one computed.
+std::string lower_digest(std::string_view d) {
+  std::string out(d);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 }  // namespace
 
 bool is_md5_hex(std::string_view d) {
@@ -45,6 +56,11 @@ bool is_md5_hex(std::string_view d) {
 
 FileList parse_file_list(std::string_view text) {
   FileList list;
+  struct Seen {
+    size_t line;
+    size_t index;
+  };
+  std::unordered_map<std::string, Seen> first_line;
   size_t line_no = 0;
   size_t start = 0;
   while (start <= text.size()) {
@@ -76,12 +92,29 @@ FileList parse_file_list(std::string_view text) {
       list.issues.push_back({line_no, "path is not a file inside the data folder: '" + printable(path) + "'"});
       continue;
     }
-    if (!is_md5_hex(md5)) {
-      list.issues.push_back(
-          {line_no, "digest '" + printable(md5) + "' is not 32 lower-case hex digits; it will never match", false});
+    std::string digest = lower_digest(md5);
+    if (!is_md5_hex(digest)) {
+      // Without a digest nothing could tell a current file from a stale one or a good download
+      // from a bad one.
+      list.issues.push_back({line_no, "digest '" + printable(md5) + "' is not 32 hex digits"});
+      continue;
     }
-    list.entries.push_back({std::string(path), std::string(md5)});
+    // Two spellings that trim to one path name one installed file.
+    std::string key(trimmed);
+    if (auto seen = first_line.find(key); seen != first_line.end()) {
+      list.issues.push_back({seen->second.line, "'" + printable(path) + "' is listed again on line " +
+                                                    std::to_string(line_no) + ", which wins",
+                             false});
+      list.entries[seen->second.index].path.clear();
+      seen->second = {line_no, list.entries.size()};
+    } else {
+      first_line.emplace(std::move(key), Seen{line_no, list.entries.size()});
+    }
+    list.entries.push_back({std::string(path), std::move(digest)});
   }
+  // Drop the entries a later line replaced (their path was cleared above; a kept path is never
+  // empty).
+  std::erase_if(list.entries, [](const FileListEntry& e) { return e.path.empty(); });
   return list;
 }
 
@@ -108,6 +141,7 @@ bool write_file_list(const std::string& path, std::string_view text, std::string
 }
 
 void log_file_list_issues(std::string_view what, const FileList& list) {
+  if (list.entries.empty()) engine::Log::warning(std::string(what) + ": the list has no entries");
   for (const auto& issue : list.issues) {
     engine::Log::warning(std::string(what) + ": line " + std::to_string(issue.line) + ": " + issue.reason +
                          (issue.skipped ? "; skipped" : ""));

@@ -14,7 +14,7 @@ namespace sprout {
 
 struct FileListEntry {
   std::string path;  // field 1 as written
-  std::string md5;   // field 2, surrounding white space removed (a CR of a CRLF line included)
+  std::string md5;   // field 2 in lower case, surrounding white space removed (a CR of a CRLF line included)
 
   bool operator==(const FileListEntry&) const = default;
 };
@@ -26,15 +26,17 @@ struct FileListIssue {
 };
 
 struct FileList {
-  std::vector<FileListEntry> entries;  // in file order
+  std::vector<FileListEntry> entries;  // in file order, each path once
   std::vector<FileListIssue> issues;
 };
 
 // Splits on line feeds. Skipped, each with an issue: lines shorter than 3 characters that are
-// not blank, lines without a second field, and lines whose path could leave the data folder
-// (absolute, "..", backslashes, NUL; the engine's safe relative path rule). Kept, with a
-// warning issue: a digest that is not 32 lower-case hex digits, which simply never matches a
-// computed digest. Blank lines are skipped silently. Never throws.
+// not blank, lines without a second field, lines whose path could leave the data folder
+// (absolute, "..", backslashes, NUL; the engine's safe relative path rule), and lines whose
+// digest is not 32 hex digits (an empty one included). Digests are kept in lower case, the
+// form a computed digest takes, whatever case the list wrote them in. A path listed twice
+// (also in spellings that differ only in white space around it) keeps only its last entry (a
+// warning issue on the earlier line). Blank lines are skipped silently. Never throws.
 FileList parse_file_list(std::string_view text);
 
 // Path -> digest, the last entry winning when a path is listed twice.
@@ -51,7 +53,8 @@ bool is_md5_hex(std::string_view digest);
 // must exist. False with `error` set on failure; the old file is then untouched.
 bool write_file_list(const std::string& path, std::string_view text, std::string* error = nullptr);
 
-// Logs each issue as a warning: "<what>: line <n>: <reason>".
+// Logs each issue as a warning: "<what>: line <n>: <reason>", and a warning when the list has
+// no entries at all.
 void log_file_list_issues(std::string_view what, const FileList& list);
 
 }  // namespace sprout

@@ -75,7 +75,7 @@ engine::Task Item::run(double stall_seconds) {
   DownloadSingleFiles::AssetPtr asset = _asset;
   const std::string local = asset->LocalFile();
   engine::Log::info("DownloadSingleFiles>> start load:" + local);
-  auto download = std::make_shared<SimpleDownload>(asset->WebUrl(), stall_seconds);
+  auto download = std::make_shared<SimpleDownload>(asset->WebUrl(), stall_seconds, 0, asset->maxBytes);
   _downloader = download;
   {
     auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(download));

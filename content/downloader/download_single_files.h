@@ -10,6 +10,7 @@
 // list until its owner stops the group (DisposeAll), so a failing group never spins.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -39,6 +40,8 @@ class DownloadSingleFiles : public engine::PersistentManager<DownloadSingleFiles
     // When set, the received bytes must have this MD5 (hex, any case) or the download counts
     // as failed and nothing is written.
     std::string expectedMd5;
+    // When > 0, a body larger than this fails the download before it is held whole in memory.
+    uint64_t maxBytes = 0;
 
    private:
     std::string _localFile;

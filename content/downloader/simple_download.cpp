@@ -4,8 +4,10 @@
 
 namespace sprout::CustomDownloader {
 
-SimpleDownload::SimpleDownload(std::string url, double stall_seconds, double timeout_seconds) : url_(std::move(url)) {
+SimpleDownload::SimpleDownload(std::string url, double stall_seconds, double timeout_seconds, uint64_t max_bytes)
+    : url_(std::move(url)) {
   _request = engine::WebRequest::get(url_);
+  _request->set_max_body(max_bytes);
   // Declines compression, so the byte count is the announced length.
   _request->set_header("Accept-Encoding", "");
   if (timeout_seconds > 0) _request->set_timeout(timeout_seconds);

@@ -24,8 +24,10 @@ namespace sprout::CustomDownloader {
 class SimpleDownload : public BaseDownloader {
  public:
   // `stall_seconds` > 0 ends the request when nothing arrives for that long; `timeout_seconds`
-  // > 0 bounds the whole request.
-  explicit SimpleDownload(std::string url, double stall_seconds = 0, double timeout_seconds = 0);
+  // > 0 bounds the whole request; `max_bytes` > 0 bounds the body (a larger one is an error
+  // and is never held whole in memory).
+  explicit SimpleDownload(std::string url, double stall_seconds = 0, double timeout_seconds = 0,
+                          uint64_t max_bytes = 0);
   ~SimpleDownload() override;
 
   // Waits while the request runs without an error. It ends as an error on an HTTP error

@@ -8,7 +8,7 @@
 namespace sprout::CustomDownloader {
 
 SingleStreamingWebRequest::SingleStreamingWebRequest(std::string url, std::string local_file, int64_t expected_size,
-                                                     double stall_seconds)
+                                                     double stall_seconds, uint64_t max_bytes)
     : url_(std::move(url)), local_file_(std::move(local_file)), file_(std::make_shared<SharedFile>()) {
   stall_.set_limit(stall_seconds);
   handler_ = std::make_shared<SingleStreamingDownloader>(file_, expected_size);
@@ -20,6 +20,7 @@ SingleStreamingWebRequest::SingleStreamingWebRequest(std::string url, std::strin
   }
   request_ = engine::WebRequest::get(url_);
   request_->set_header("Accept-Encoding", "");
+  request_->set_max_body(max_bytes);
   request_->set_stream_handler(handler_, kBufferBytes);
   request_->send();
 }

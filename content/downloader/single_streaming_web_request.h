@@ -28,8 +28,10 @@ class SingleStreamingWebRequest : public BaseCustomWebRequest {
   static constexpr size_t kBufferBytes = 262144;
 
   // Deletes `local_file` if present and creates it anew; `expected_size` (0 when unknown)
-  // drives the progress until the server announces a length.
-  SingleStreamingWebRequest(std::string url, std::string local_file, int64_t expected_size, double stall_seconds = 0);
+  // drives the progress until the server announces a length. `max_bytes` > 0 bounds the body:
+  // a server that announces or sends more fails the download at once.
+  SingleStreamingWebRequest(std::string url, std::string local_file, int64_t expected_size, double stall_seconds = 0,
+                            uint64_t max_bytes = 0);
   ~SingleStreamingWebRequest() override;
 
   // Calls OnProgress, then waits while the request runs with no status yet or status 200.

@@ -1,5 +1,6 @@
 #include "content/update/app_background_download.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -8,10 +9,10 @@
 #include "content/downloader/base_custom_web_request.h"
 #include "content/downloader/simple_download.h"
 #include "content/file_list.h"
-#include "content/server_paths.h"
 #include "content/update/content_platform.h"
 #include "content/update/content_settings.h"
 #include "content/update/package_share.h"
+#include "content/update/sub_app_list_check.h"
 #include "content/update/unzip_task.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
@@ -63,7 +64,7 @@ bool AppBackgroundDownload::is_installed(const std::string& name, int kinds, con
   const std::string data = data_folder();
   if (!is_file(data + "/" + name + ".txt")) return false;
   if ((kinds & ABFile) && !is_dir(data + "/" + bundle_prefix + name)) return false;
-  if ((kinds & RawFile) && !is_dir(data + "/" + raw_prefix + name)) return false;
+  if ((kinds & RawFile) && !is_dir(data + "/" + raw_prefix + name + "raw")) return false;
   return true;
 }
 
@@ -175,12 +176,8 @@ engine::Task AppBackgroundDownload::BGDDownloadZip(std::string server_path, std:
     co_await std::move(child);
   }
   if (!current(gen)) co_return;
-  if (!result.ok) {
-    std::string name = session_._currentSonApp;
-    BGDCancelDownload();
-    if (auto cb = OnBGDFail) cb(name);
-    co_return;
-  }
+  // A failure is reported by the sequence, once, after undoing what it had installed.
+  if (!result.ok) co_return;
   *ok = true;
   if (auto cb = OnBGDProgress) cb(share.start + share.width);
   if (!current(gen)) co_return;
@@ -224,12 +221,15 @@ engine::Task AppBackgroundDownload::sequence(uint64_t gen) {
     std::string package;
     std::string folder;
   };
-  // The raw kind fetches the bundle package again and extracts it below the raw prefix.
   const Kind order[] = {
       {LuaFile, name + "lua.zip", data},
       {ABFile, name + ".zip", data + ab_prefix},
-      {RawFile, name + ".zip", data + raw_prefix},
+      {RawFile, name + "raw.zip", data + raw_prefix},
   };
+  // The entry failed the installed test, so as in the foreground for a sub-app not installed:
+  // it is installed whole or its packages leave nothing behind.
+  std::vector<std::pair<std::string, std::string>> extracted;  // package, folder
+  bool failed = false;
   for (const Kind& kind : order) {
     if (!(kinds & kind.flag)) continue;
     if (kind.flag != LuaFile) {
@@ -244,43 +244,50 @@ engine::Task AppBackgroundDownload::sequence(uint64_t gen) {
       co_await std::move(child);
     }
     if (!current(gen)) co_return;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(local, ec)) {
-      fail(name, params);
-      co_return;
-    }
-    bool extracted = false;
-    {
-      engine::Task child = UnZip(local, kind.folder, &extracted);
+    bool unzipped = false;
+    if (transferred && is_file(local)) {
+      engine::Task child = UnZip(local, kind.folder, name, &unzipped);
       co_await std::move(child);
+      if (!current(gen)) co_return;
     }
-    if (!current(gen)) co_return;
-    if (!extracted) {
-      // A package that can't be extracted whole must not end in an installed list.
-      fail(name, params);
-      co_return;
+    if (!unzipped) {
+      // A package missing or that can't be extracted whole must not end in an installed list.
+      failed = true;
+      break;
     }
+    extracted.emplace_back(local, kind.folder);
   }
 
-  const std::string url =
-      file_list_url(session_._currUrls, session_.GetResRootPath(session_._currentVersion), name, list_cache_stamp());
-  engine::Log::info("Download..." + url);
-  auto request = session_.start_plain(url);
-  {
-    auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(request));
-    co_await wait;
+  DownloadSession::ListFetch fetched;
+  if (!failed) {
+    engine::Task child = session_.fetch_file_list(name, session_._currentVersion, &fetched);
+    co_await std::move(child);
+    if (!current(gen)) co_return;
   }
-  if (!current(gen)) co_return;
-  if (request->isError()) {
-    session_.release_plain(request);
-    fail(name, params);
-    co_return;
+  SubAppListCheck list;
+  if (fetched.ok) {
+    std::vector<std::string> roots{data_folder()};
+    for (const std::string& prefix : {ab_prefix, raw_prefix}) {
+      std::string root = data + prefix;
+      while (!root.empty() && root.back() == '/') root.pop_back();
+      if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+    }
+    const bool some_packages = (kinds & (LuaFile | ABFile | RawFile)) != (LuaFile | ABFile | RawFile);
+    engine::Task child = check_sub_app_list(name, std::move(fetched.text), std::move(roots), some_packages, &list);
+    co_await std::move(child);
+    if (!current(gen)) co_return;
   }
-  std::string body = request->Text();
-  session_.release_plain(request);
   std::string error;
-  if (!write_file_list(data + file_list_name(name), body, &error)) {
+  if (list.ok && !write_file_list(data + file_list_name(name), list.list_text, &error)) {
     engine::Log::error("AppBackgroundDownload>> " + error);
+    list.ok = false;
+  }
+  if (!list.ok) {
+    for (const auto& [package, folder] : extracted) {
+      engine::Task child = RollBackUnZip(package, folder);
+      co_await std::move(child);
+      if (!current(gen)) co_return;
+    }
     fail(name, params);
     co_return;
   }

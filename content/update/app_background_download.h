@@ -52,7 +52,8 @@ class AppBackgroundDownload : public engine::PersistentManager<AppBackgroundDown
   const std::vector<SubAppConfig>& getDownloadSubappList() const { return _BGDsubAppList; }
 
   // The installed test for a list entry: name + ".txt" exists in the writable data folder and,
-  // for ABFile and RawFile, the folder prefix + name.
+  // for ABFile, the folder bundle prefix + name, for RawFile the raw package's folder raw
+  // prefix + name + "raw".
   bool is_installed(const std::string& name, int kinds, const std::string& bundle_prefix,
                     const std::string& raw_prefix) const;
 

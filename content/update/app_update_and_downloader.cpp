@@ -10,6 +10,7 @@
 #include "config/app_const.h"
 #include "content/app_installer.h"
 #include "content/content_layout.h"
+#include "content/temp_files.h"
 #include "content/downloader/base_custom_web_request.h"
 #include "content/downloader/download_single_files.h"
 #include "content/update/app_background_download.h"
@@ -62,6 +63,8 @@ void AppUpdateAndDownloader::awake_manager() {
     fail(app);
   };
   installer_ = std::make_unique<AppInstaller>(*this, *this);
+  // Before any content flow of this process starts: what a killed run left half-written.
+  sweep_stale_files(data_folder());
   AppBackgroundDownload::Instance()->SetConfigUrl(builtin);
 }
 
@@ -110,15 +113,22 @@ bool AppUpdateAndDownloader::IsAppIsInstalled(const std::string& app) const {
 }
 
 void AppUpdateAndDownloader::DeleteApp(const std::string& name) {
-  std::string app = name;
-  std::transform(app.begin(), app.end(), app.begin(), [](unsigned char c) { return std::tolower(c); });
   // The empty name would be the data folder itself.
-  if (app.empty() || !is_safe_app_name(app)) {
+  if (name.empty() || !is_safe_app_name(name)) {
     engine::Log::error("AppUpdateAndDownload>> refused to delete \"" + name + "\"");
     return;
   }
   const std::string data = data_folder() + "/";
   std::error_code ec;
+  // Scripts may name an app in another case than its folder has; a sub-app whose own name
+  // has capitals is found as it is.
+  std::string app = name;
+  if (!std::filesystem::is_directory(data + app, ec)) {
+    std::transform(app.begin(), app.end(), app.begin(), [](unsigned char c) { return std::tolower(c); });
+  }
+  if (!std::filesystem::is_directory(data + app, ec) && !std::filesystem::is_directory(data + app + "raw", ec)) {
+    engine::Log::warning("AppUpdateAndDownload>> DeleteApp: nothing installed for \"" + name + "\"");
+  }
   for (const std::string& folder : {app, app + "raw"}) {
     if (std::filesystem::is_directory(data + folder, ec)) std::filesystem::remove_all(data + folder, ec);
   }

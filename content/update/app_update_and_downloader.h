@@ -61,7 +61,7 @@ class AppUpdateAndDownloader : public engine::PersistentManager<AppUpdateAndDown
   // Fetches the file at `server_path` of the chosen server (at least two "/"-separated
   // segments, else nothing happens) to `local_path` (relative to the writable data folder
   // unless inside it), arriving as a pending copy that then replaces the local file (a zip
-  // stays under its pending name).
+  // too, once its meta file's size and MD5 check out).
   void DownloadAFile(const std::string& app, const std::string& server_path, const std::string& local_path,
                      std::function<void(float)> on_progress, std::function<void()> on_complete,
                      std::function<void()> on_fail, bool is_zip);
@@ -71,7 +71,8 @@ class AppUpdateAndDownloader : public engine::PersistentManager<AppUpdateAndDown
   // Downloads the sub-app's packages and list; joins the background downloader when it is
   // fetching this very sub-app, and stops it otherwise.
   void DownloadSonApp(const std::string& name, int version);
-  // Removes the sub-app's folders and packages (its name lower-cased); its list stays.
+  // Removes the sub-app's folders and packages; its list stays. The name is taken as given
+  // when its folder exists, else lower-cased.
   void DeleteApp(const std::string& app);
 
   // Hands a background list over: names and versions of equal length, versions as decimal
@@ -106,7 +107,7 @@ class AppUpdateAndDownloader : public engine::PersistentManager<AppUpdateAndDown
                              std::function<void()> on_fail);
   engine::Task install_update(std::shared_ptr<UpdateRun> run, uint64_t generation);
   engine::Task DownloadNextAppZip(uint64_t generation);
-  engine::Task DownloadZip(std::string server_path, std::string local_path, int step, int total, bool required,
+  engine::Task DownloadZip(std::string server_path, std::string local_path, int step, int total,
                            DownloadSession::TransferResult* out);
   void start_package_sequence(const std::string& name, int version);
   bool current(uint64_t generation) const { return generation == generation_; }

@@ -6,14 +6,13 @@
 
 #include "config/app_const.h"
 #include "content/content_layout.h"
-#include "content/downloader/simple_download.h"
 #include "content/file_list.h"
-#include "content/server_paths.h"
 #include "content/update/app_background_download.h"
 #include "content/update/app_update_and_downloader.h"
 #include "content/update/content_platform.h"
 #include "content/update/content_settings.h"
 #include "content/update/package_share.h"
+#include "content/update/sub_app_list_check.h"
 #include "content/update/unzip_task.h"
 #include "engine/core/log.h"
 
@@ -40,13 +39,24 @@ void AppUpdateAndDownloader::DownloadSonApp(const std::string& name, int version
     return;
   }
   if (AppBackgroundDownload::IsInited() && AppBackgroundDownload::Instance()->getNowDownloadingApp() == name) {
+    // Join: the background's reports for this one sub-app come here. Once it has finished or
+    // failed, the callbacks it had before are put back, so its later entries report as before
+    // and never reach this updater's callbacks.
     auto* background = AppBackgroundDownload::Instance();
+    auto restore = [background, progress_before = background->OnBGDProgress,
+                    complete_before = background->OnBGDComplete, fail_before = background->OnBGDFail] {
+      background->OnBGDProgress = progress_before;
+      background->OnBGDComplete = complete_before;
+      background->OnBGDFail = fail_before;
+    };
     background->OnBGDProgress = [this](float p) { progress(p); };
-    background->OnBGDComplete = [this](const std::string& finished) {
+    background->OnBGDComplete = [this, restore](const std::string& finished) {
+      restore();
       progress(1.f);
       complete(finished);
     };
-    background->OnBGDFail = [this, name, version](const std::string&) {
+    background->OnBGDFail = [this, restore, name, version](const std::string&) {
+      restore();
       AppBackgroundDownload::Instance()->BGDCancelDownload();
       start_package_sequence(name, version);
     };
@@ -64,7 +74,7 @@ void AppUpdateAndDownloader::start_package_sequence(const std::string& name, int
 }
 
 engine::Task AppUpdateAndDownloader::DownloadZip(std::string server_path, std::string local_path, int step, int total,
-                                                 bool required, DownloadSession::TransferResult* out) {
+                                                 DownloadSession::TransferResult* out) {
   const uint64_t gen = generation_;
   PackageShare share = package_share(step, total);
   DownloadSession::TransferRequest req;
@@ -77,10 +87,7 @@ engine::Task AppUpdateAndDownloader::DownloadZip(std::string server_path, std::s
     co_await std::move(child);
   }
   if (!current(gen)) co_return;
-  if (!out->ok && required) {
-    fail(session_._currentSonApp);
-    if (!current(gen)) co_return;
-  }
+  // A failure is reported once, by the package sequence.
   progress(share.start + share.width);
   if (!current(gen)) co_return;
   co_await engine::next_frame();
@@ -107,76 +114,86 @@ engine::Task AppUpdateAndDownloader::DownloadNextAppZip(uint64_t gen) {
   const int64_t started = now_ms();
   send_analytics_event("download_start", params);
 
-  auto give_up = [&] {
-    send_analytics_event("download_fail", params);
-    fail(app);
-  };
+  // Packages extracted so far. When a later step fails they are undone for a sub-app that was
+  // not installed before, which is then installed whole or not at all. An installed sub-app
+  // keeps what arrived: its old list stays, and its next update fetches what still differs.
+  const bool fresh = !is_app_installed(data_folder(), app);
+  std::vector<std::string> extracted_packages;
+  bool failed = false;
 
   struct Step {
     std::string package;
     bool required;
   };
   const Step steps[] = {{app + "lua.zip", false}, {app + ".zip", true}, {app + "raw.zip", false}};
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3 && !failed; ++i) {
     const Step& step = steps[i];
     const std::string local = data + step.package;
     DownloadSession::TransferResult result;
     {
-      engine::Task child = DownloadZip(step.package, local, i + 1, 3, step.required, &result);
+      engine::Task child = DownloadZip(step.package, local, i + 1, 3, &result);
       co_await std::move(child);
     }
     if (!current(gen)) co_return;
     // An optional package the server does not have is skipped; one it has but that did not
     // arrive intact fails the sub-app, so its list never claims content that isn't there.
-    if (!step.required && !result.ok && !result.absent) {
-      give_up();
-      co_return;
+    if (!result.ok && (step.required || !result.absent)) {
+      failed = true;
+      break;
     }
     if (!is_file(local)) {
-      if (step.required) {
-        give_up();
-        co_return;
-      }
+      failed = step.required;
       continue;
     }
-    bool extracted = false;
+    bool unzipped = false;
     {
-      engine::Task child = UnZip(local, data, &extracted);
+      engine::Task child = UnZip(local, data, app, &unzipped);
       co_await std::move(child);
     }
     if (!current(gen)) co_return;
-    if (!extracted) {
-      give_up();
-      co_return;
+    if (!unzipped) {
+      failed = true;
+      break;
     }
+    extracted_packages.push_back(local);
     if (i < 2) {
       co_await engine::next_frame();
       if (!current(gen)) co_return;
     }
   }
 
-  const std::string url =
-      file_list_url(session_._currUrls, session_.GetResRootPath(session_._currentVersion), app, list_cache_stamp());
-  engine::Log::info("Download..." + url);
-  auto request = session_.start_plain(url);
-  {
-    auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(request));
-    co_await wait;
+  SubAppListCheck list;
+  if (!failed) {
+    DownloadSession::ListFetch fetched;
+    {
+      engine::Task child = session_.fetch_file_list(app, session_._currentVersion, &fetched);
+      co_await std::move(child);
+    }
+    if (!current(gen)) co_return;
+    if (fetched.ok) {
+      engine::Task child = check_sub_app_list(app, std::move(fetched.text), {data_folder()}, false, &list);
+      co_await std::move(child);
+      if (!current(gen)) co_return;
+    }
+    std::string error;
+    if (list.ok && !write_file_list(data + file_list_name(app), list.list_text, &error)) {
+      engine::Log::error("AppUpdateAndDownload>> " + error);
+      list.ok = false;
+    }
+    failed = !list.ok;
   }
-  if (!current(gen)) co_return;
-  if (request->isError()) {
-    session_.release_plain(request);
-    give_up();
+  if (failed) {
+    for (const std::string& package : extracted_packages) {
+      if (!fresh) break;
+      engine::Task child = RollBackUnZip(package, data);
+      co_await std::move(child);
+      if (!current(gen)) co_return;
+    }
+    send_analytics_event("download_fail", params);
+    fail(app);
     co_return;
   }
-  const std::string body = request->Text();
-  session_.release_plain(request);
-  std::string error;
-  if (!write_file_list(data + file_list_name(app), body, &error)) {
-    engine::Log::error("AppUpdateAndDownload>> " + error);
-    give_up();
-    co_return;
-  }
+
   const std::string packages[] = {app + "lua.zip", app + ".zip", app + "raw.zip"};
   for (int i = 0; i < 3; ++i) {
     std::error_code ec;

@@ -1,9 +1,7 @@
 // The update of an installed app by file list: probe, fetch the list, find what changed (on
 // the worker pool), fetch the changed files as pending copies checked against their listed
 // digests, move them into place and install the list last.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +15,6 @@
 #include "content/content_layout.h"
 #include "content/downloader/content_jobs.h"
 #include "content/downloader/download_single_files.h"
-#include "content/downloader/simple_download.h"
 #include "content/file_list.h"
 #include "content/server_paths.h"
 #include "content/update/app_update_and_downloader.h"
@@ -26,7 +23,6 @@
 #include "content/update/file_check.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
-#include "engine/io/worker_pool.h"
 
 namespace sprout {
 namespace {
@@ -43,50 +39,23 @@ std::string trim(std::string s) {
   return s.substr(start);
 }
 
-// Puts installed + "_" in place of `installed` in one step, so the installed file is never
-// missing, not even for a moment. The two trade places: the old bytes end up under the pending
-// name, and `old_inode` names them for the clean-up (0 when a plain rename was used). "" when
-// done (or when there is no pending copy), else what failed.
-std::string replace_with_pending(const std::string& installed, ino_t* old_inode) {
-  *old_inode = 0;
+// Puts installed + "_" in place of `installed` with one rename, so the installed file is never
+// missing, not even for a moment, and the pending name never holds anything but a new copy.
+// "" when done (or when there is no pending copy), else what failed.
+std::string replace_with_pending(const std::string& installed) {
   const std::string pending = installed + "_";
   struct stat st;
-  if (::lstat(installed.c_str(), &st) == 0) {
-    // A folder where the list now has a file is not traded away with the file.
-    if (S_ISDIR(st.st_mode)) return "a folder is in the way";
-    if (::renameat2(AT_FDCWD, pending.c_str(), AT_FDCWD, installed.c_str(), RENAME_EXCHANGE) == 0) {
-      *old_inode = st.st_ino;
-      return "";
-    }
-    int why = errno;
-    if (why != ENOENT && why != EINVAL && why != ENOSYS && why != EOPNOTSUPP) return std::strerror(why);
-  }
-  // No installed file yet, or a file system without exchange: a plain rename replaces in one step.
+  // A folder where the list now has a file is not replaced with the file.
+  if (::lstat(installed.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "a folder is in the way";
   if (::rename(pending.c_str(), installed.c_str()) != 0 && errno != ENOENT) return std::strerror(errno);
   return "";
-}
-
-// Deletes the old bytes that installs left under the pending names, on the pool and without
-// anyone waiting. A name is deleted only while it still holds those bytes (the same inode), so a
-// pending copy a later update has written meanwhile is left alone. Whatever stays (a full pool,
-// a killed process) is a stale pending copy, which the next update finds and deletes.
-void delete_old_copies_later(std::shared_ptr<const std::vector<std::string>> installed,
-                             std::shared_ptr<const std::vector<ino_t>> inodes) {
-  content_worker_pool().try_submit([installed, inodes] {
-    for (size_t i = 0; i < installed->size(); ++i) {
-      if ((*inodes)[i] == 0) continue;
-      const std::string pending = (*installed)[i] + "_";
-      struct stat st;
-      if (::lstat(pending.c_str(), &st) == 0 && st.st_ino == (*inodes)[i]) ::unlink(pending.c_str());
-    }
-  });
 }
 
 }  // namespace
 
 struct AppUpdateAndDownloader::UpdateRun {
   std::string app;
-  std::string list_text;             // the server's list, installed as it came
+  std::string list_text;             // the server's list as checked, installed last
   EventParams params;                // "food_id", "download_from"
   std::vector<std::string> to_move;  // installed paths whose pending copy replaces them
   bool loaded = false;
@@ -116,17 +85,14 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
 
   const ConfigUrls server = session_._currUrls;
   const std::string root = session_.GetResRootPath(session_._currentVersion);
-  const std::string url = file_list_url(server, root, app, list_cache_stamp());
-  engine::Log::info("Download..." + url);
-  auto request = session_.start_plain(url);
+  DownloadSession::ListFetch fetched;
   {
-    auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(request));
-    co_await wait;
+    engine::Task child = session_.fetch_file_list(app, session_._currentVersion, &fetched);
+    co_await std::move(child);
   }
   if (!current(gen)) co_return;
-  if (request->isError()) {
-    session_.release_plain(request);
-    engine::Log::error("AppUpdateAndDownload>> 更新失败:" + url);
+  if (!fetched.ok) {
+    engine::Log::error("AppUpdateAndDownload>> 更新失败:" + fetched.url);
     fail(app);
     if (!current(gen)) co_return;
     complete(app);
@@ -134,11 +100,20 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
   }
   auto run = std::make_shared<UpdateRun>();
   run->app = app;
-  run->list_text = request->Text();
-  session_.release_plain(request);
 
-  FileList list = parse_file_list(run->list_text);
+  FileList list = parse_file_list(fetched.text);
   log_file_list_issues("file list " + app, list);
+  if (app != MAINAPP) {
+    // A sub-app's list may only name files in its own folders.
+    std::erase_if(list.entries, [&](const FileListEntry& e) {
+      if (in_app_folders(app, e.path)) return false;
+      engine::Log::warning("file list " + app + ": '" + e.path + "' lies outside the folders of " + app +
+                           "; skipped");
+      return true;
+    });
+  }
+  // The installed list names exactly the entries this update checked, each path once.
+  run->list_text = format_file_list(list.entries);
   std::vector<FileCheckEntry> checks;
   checks.reserve(list.entries.size());
   for (const auto& e : list.entries) {
@@ -170,6 +145,7 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
         auto asset = std::make_shared<DownloadSingleFiles::Asset>(check.installed + "_",
                                                                   listed_file_url(server, root, e.path, e.md5));
         asset->expectedMd5 = e.md5;
+        asset->maxBytes = content_settings().listed_file_max_bytes;
         downloads.push_back(std::move(asset));
         break;
       }
@@ -235,19 +211,17 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
 
 engine::Task AppUpdateAndDownloader::install_update(std::shared_ptr<UpdateRun> run, uint64_t gen) {
   send_analytics_event("update_completed", run->params);
-  // Each pending copy trades places with its installed file. A plain rename over the old file
-  // would replace it as safely, but makes the file system free the old file's blocks on the
-  // spot; freeing is left to a background job after the completion. A process killed in
-  // between leaves old bytes under pending names, which the next update finds stale. The moves
-  // run on the pool (one job: renames in a folder contend, so more jobs only wait).
+  // Each pending copy is renamed over its installed file. The renames (and the freeing of the
+  // old files' blocks they cause) run on the pool, one job: renames in a folder contend, so
+  // more jobs only wait. A process killed in between leaves pending copies that hold the
+  // listed bytes, which the next update moves into place without downloading them again.
   auto paths = std::make_shared<const std::vector<std::string>>(run->to_move);
-  auto inodes = std::make_shared<std::vector<ino_t>>(paths->size(), 0);
   auto errors = std::make_shared<std::vector<std::string>>(paths->size());
   {
     engine::Task child = parallel_for(
         paths->size(),
-        [paths, inodes, errors](size_t i) {
-          if (auto error = replace_with_pending((*paths)[i], &(*inodes)[i]); !error.empty()) (*errors)[i] = error;
+        [paths, errors](size_t i) {
+          if (auto error = replace_with_pending((*paths)[i]); !error.empty()) (*errors)[i] = error;
         },
         1);
     co_await std::move(child);
@@ -259,7 +233,6 @@ engine::Task AppUpdateAndDownloader::install_update(std::shared_ptr<UpdateRun> r
     engine::Log::error("AppUpdateAndDownload>> cannot move " + (*paths)[i] + "_: " + (*errors)[i]);
     moved_all = false;
   }
-  delete_old_copies_later(paths, inodes);
   const std::string list_path = data_folder() + "/" + file_list_name(run->app);
   std::string error;
   if (!moved_all || !write_file_list(list_path, run->list_text, &error)) {

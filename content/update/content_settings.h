@@ -4,6 +4,7 @@
 // content updater is created, and tests shorten the time limits.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,13 @@ struct ContentSettings {
   // Seconds without a received byte after which a content download fails; 0 leaves it to
   // the web layer's own limit (a minute).
   double stall_seconds = 0;
+
+  // Largest bodies accepted, in bytes: a file list, a package meta file (the probe's answer
+  // included), and one file of a file-by-file update (those go through memory; a package is
+  // bounded by the size its meta file states). A server that sends more fails the request.
+  uint64_t list_max_bytes = 16u << 20;
+  uint64_t meta_max_bytes = 4096;
+  uint64_t listed_file_max_bytes = 128u << 20;
 
   // Worker jobs the update check spreads file digests over (at most the pool's 8).
   int check_jobs = 8;

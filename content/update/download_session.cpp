@@ -1,5 +1,6 @@
 #include "content/update/download_session.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -81,10 +82,29 @@ void DownloadSession::ToastServer() const {
   engine::Log::info(text);
 }
 
-std::shared_ptr<SimpleDownload> DownloadSession::start_plain(const std::string& url, double timeout) {
-  auto request = std::make_shared<SimpleDownload>(url, content_settings().stall_seconds, timeout);
+std::shared_ptr<SimpleDownload> DownloadSession::start_plain(const std::string& url, double timeout,
+                                                             uint64_t max_bytes) {
+  auto request = std::make_shared<SimpleDownload>(url, content_settings().stall_seconds, timeout, max_bytes);
   _request = request;
   return request;
+}
+
+engine::Task DownloadSession::fetch_file_list(std::string app, int version, ListFetch* out) {
+  *out = ListFetch{};
+  out->url = file_list_url(_currUrls, GetResRootPath(version), app, list_cache_stamp());
+  engine::Log::info("Download..." + out->url);
+  auto request = start_plain(out->url, 0, content_settings().list_max_bytes);
+  {
+    auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(request));
+    co_await wait;
+  }
+  if (request->isError()) {
+    if (!request->ErrorText().empty()) engine::Log::warning("Download... " + request->ErrorText() + ": " + out->url);
+  } else {
+    out->text = request->Text();
+    out->ok = true;
+  }
+  release_plain(request);
 }
 
 void DownloadSession::release_plain(const std::shared_ptr<SimpleDownload>& request) {
@@ -124,7 +144,8 @@ engine::Task DownloadSession::CheckURL(std::string app, int version, bool list_p
     for (int attempt = 0; attempt < settings.probe_attempts; ++attempt) {
       std::string url = list_probe ? list_probe_url(entry, root, app) : probe_url(entry, root, app);
       engine::Log::info("CheckURL:" + url);
-      auto request = start_plain(url, settings.probe_timeout_seconds);
+      auto request = start_plain(url, settings.probe_timeout_seconds,
+                                 list_probe ? settings.list_max_bytes : settings.meta_max_bytes);
       {
         auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(request));
         co_await wait;
@@ -161,7 +182,7 @@ engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out)
   std::optional<PackageMeta> meta;
   bool meta_not_there = false;
   if (req.is_zip) {
-    auto request = start_plain(with_suffix(server, url + ".txt"));
+    auto request = start_plain(with_suffix(server, url + ".txt"), 0, content_settings().meta_max_bytes);
     {
       auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(request));
       co_await wait;
@@ -200,7 +221,10 @@ engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out)
   engine::make_dirs(parent.string());
   const std::string target = req.pending ? local + "_" : local;
 
-  auto stream = std::make_shared<SingleStreamingWebRequest>(url, target, _totalSize, stall);
+  // A package may not grow past the size its meta file states (0 would mean no bound; one byte
+  // more than an empty package fails the size check below anyway).
+  const uint64_t max_bytes = meta ? std::max<uint64_t>(static_cast<uint64_t>(meta->size), 1) : 0;
+  auto stream = std::make_shared<SingleStreamingWebRequest>(url, target, _totalSize, stall, max_bytes);
   auto follower = std::make_shared<GrowingFileDigest>(target);
   if (meta) follower->start();
   {
@@ -258,7 +282,7 @@ engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out)
     out->absent = (!req.is_zip || (!meta && meta_not_there)) && not_there(status);
     co_return;
   }
-  if (req.pending && !req.is_zip) {
+  if (req.pending) {
     std::filesystem::rename(target, local, ec);
     if (ec) {
       engine::Log::error("Download... cannot move " + target + " to " + local + ": " + ec.message());

@@ -69,9 +69,9 @@ class DownloadSession {
   // _currentVersion (or below `root` when `use_root`), into `local_path` (taken relative to the
   // writable data folder unless it lies inside it). A zip has its meta file read first: a
   // local package with the promised MD5 counts as done; otherwise the promised size drives
-  // the progress and the download is checked against size and MD5 before it counts. With
-  // `pending` the file arrives as local + "_" and, unless it is a zip, then replaces the
-  // local file. A failed transfer leaves no file behind.
+  // the progress and bounds the download, which is checked against size and MD5 before it
+  // counts. With `pending` the file arrives as local + "_" and then replaces the local file.
+  // A failed transfer leaves no file behind.
   struct TransferRequest {
     std::string server_path;
     std::string local_path;
@@ -83,8 +83,20 @@ class DownloadSession {
   };
   engine::Task DownLoad(TransferRequest request, TransferResult* out);
 
-  // A plain GET kept as _request; `stall` from the content settings.
-  std::shared_ptr<CustomDownloader::SimpleDownload> start_plain(const std::string& url, double timeout = 0);
+  // The file list of `app` in the version folder of `version` on the chosen server, logged as
+  // "Download..." + URL. `ok` is false on a transport error, a status other than 200, or a
+  // list larger than the list cap of the content settings.
+  struct ListFetch {
+    bool ok = false;
+    std::string url;
+    std::string text;
+  };
+  engine::Task fetch_file_list(std::string app, int version, ListFetch* out);
+
+  // A plain GET kept as _request; the stall limit from the content settings, `max_bytes` > 0
+  // bounds the body.
+  std::shared_ptr<CustomDownloader::SimpleDownload> start_plain(const std::string& url, double timeout,
+                                                                uint64_t max_bytes);
   // Drops _request if it is still `request`.
   void release_plain(const std::shared_ptr<CustomDownloader::SimpleDownload>& request);
 

@@ -19,7 +19,7 @@ bool is_file(const std::string& path) {
 
 bool holds(const std::string& path, const std::string& digest) {
   auto got = CustomDownloader::md5_file_hex(path);
-  return got && *got == digest;
+  return got && CustomDownloader::same_digest(*got, digest);
 }
 
 }  // namespace

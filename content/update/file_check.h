@@ -33,8 +33,8 @@ struct FileCheckOutcome {
   bool stale_pending = false;
 };
 
-// Decides one entry (blocking file reads). A digest matches only when equal to the computed
-// one as written, so an upper-case digest in a list never counts as current.
+// Decides one entry (blocking file reads). Digests compare without regard to case, as the
+// download check does, so a list in upper case is current once its files are in place.
 FileCheckOutcome check_file(const FileCheckEntry& entry);
 
 class FileCheckBatch {

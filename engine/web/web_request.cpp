@@ -287,7 +287,16 @@ void WebRequest::announce_length() {
   handler_->content_length(static_cast<uint64_t>(content_length_));
 }
 
+bool WebRequest::over_limit(uint64_t more) {
+  if (max_body_ == 0) return false;
+  bool announced_over = content_length_ >= 0 && static_cast<uint64_t>(content_length_) > max_body_;
+  if (!announced_over && downloaded_ + more <= max_body_) return false;
+  too_large_ = true;
+  return true;
+}
+
 bool WebRequest::accept(const uint8_t* bytes, size_t len) {
+  if (over_limit(len)) return false;
   if (!handler_) {
     data_.insert(data_.end(), bytes, bytes + len);
     downloaded_ += len;
@@ -320,6 +329,10 @@ bool WebRequest::flush_buffer() {
 
 void WebRequest::finish_http(int curl_code) {
   auto code = static_cast<CURLcode>(curl_code);
+  if (too_large_) {
+    finish_error(std::string(kTooLargeError) + " of " + std::to_string(max_body_) + " bytes");
+    return;
+  }
   if (aborted_) {
     finish_aborted();
     return;
@@ -370,6 +383,10 @@ bool WebRequest::step_local(size_t budget) {
       }
     }
     content_length_ = static_cast<int64_t>(local_left_);
+    if (over_limit(local_left_)) {
+      finish_error(std::string(kTooLargeError) + " of " + std::to_string(max_body_) + " bytes");
+      return true;
+    }
     if (!handler_) data_.reserve(local_left_);
   }
 

@@ -54,6 +54,12 @@ class WebRequest : public WaitObject, public std::enable_shared_from_this<WebReq
   void set_timeout(double seconds);
   static constexpr long kStallSeconds = 60;
 
+  // Largest body accepted, in bytes (0, the default, means no limit). A larger announced length,
+  // or more bytes than the limit arriving, ends the request with a network error whose text
+  // begins with kTooLargeError; no more than the limit is ever kept or handed to a handler.
+  void set_max_body(uint64_t bytes) { max_body_ = bytes; }
+  static constexpr const char* kTooLargeError = "Body larger than the limit";
+
   // Asks for bytes first..last inclusive ("Range: bytes=first-last"); last < 0 means to the end.
   // Local files honour it too and answer 206.
   void set_range(uint64_t first, int64_t last = -1);
@@ -112,6 +118,8 @@ class WebRequest : public WaitObject, public std::enable_shared_from_this<WebReq
   bool flush_buffer();
   void finish_aborted();
   void finish_error(std::string message);
+  // True (and the request marked too large) when `more` bytes would pass max_body_.
+  bool over_limit(uint64_t more);
 
   bool accept(const uint8_t* bytes, size_t len);
   void announce_length();
@@ -127,6 +135,9 @@ class WebRequest : public WaitObject, public std::enable_shared_from_this<WebReq
   uint64_t range_first_ = 0;
   int64_t range_last_ = -1;
   bool has_range_ = false;
+
+  uint64_t max_body_ = 0;
+  bool too_large_ = false;  // the body passed max_body_; the transfer ends at once
 
   std::shared_ptr<StreamHandler> handler_;
   size_t buffer_size_ = 0;

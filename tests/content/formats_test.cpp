@@ -31,7 +31,8 @@ struct ListCase {
 };
 
 // Catches list lines taken apart wrongly (CR kept in the digest, third field taken as the
-// digest), malformed lines accepted, and paths that would leave the data folder accepted.
+// digest), malformed lines or digests accepted, a path listed twice kept twice, and paths that
+// would leave the data folder accepted.
 TEST(FileListTest, ParseTable) {
   const std::vector<ListCase> cases = {
       {"plain lines", "a/b.bundle|" + kDigest + "\nc.txt|" + kDigest + "\n",
@@ -43,10 +44,19 @@ TEST(FileListTest, ParseTable) {
       {"short line", "ab\na|" + kDigest, {{"a", kDigest}}, 1},
       {"short line with bar", "a|\nb|" + kDigest, {{"b", kDigest}}, 1},
       {"no second field", "just-a-path.bundle\n", {}, 1},
-      {"empty digest kept", "abc|\n", {{"abc", ""}}, 0, 1},
-      {"upper-case digest kept", "a|" + std::string("0123456789ABCDEF0123456789ABCDEF"),
-       {{"a", "0123456789ABCDEF0123456789ABCDEF"}}, 0, 1},
-      {"short digest kept", "a|abc", {{"a", "abc"}}, 0, 1},
+      {"empty digest skipped", "abc|\nb|" + kDigest, {{"b", kDigest}}, 1},
+      {"blank digest skipped", "abc|  \r\n", {}, 1},
+      {"upper-case digest lowered", "a|" + std::string("0123456789ABCDEF0123456789ABCDEF"),
+       {{"a", "0123456789abcdef0123456789abcdef"}}, 0},
+      {"short digest skipped", "a|abc\nb|" + kDigest, {{"b", kDigest}}, 1},
+      {"long digest skipped", "a|" + kDigest + "0", {}, 1},
+      {"non-hex digest skipped", "a|" + std::string(31, '0') + "g", {}, 1},
+      {"path twice, last wins", "a|" + kDigest + "\nb|" + kDigest + "\na|" + std::string(32, 'e') + "\n",
+       {{"b", kDigest}, {"a", std::string(32, 'e')}}, 0, 1},
+      {"one path in two spellings", "a|" + kDigest + "\na |" + std::string(32, 'e') + "\n",
+       {{"a ", std::string(32, 'e')}}, 0, 1},
+      {"every line twice", "a|" + kDigest + "\na|" + kDigest + "\nb|" + kDigest + "\nb|" + kDigest + "\n",
+       {{"a", kDigest}, {"b", kDigest}}, 0, 2},
       {"parent segment", "../../etc/passwd|" + kDigest + "\nok|" + kDigest, {{"ok", kDigest}}, 1},
       {"inner parent segment", "mainapp/../../x|" + kDigest, {}, 1},
       {"absolute path", "/etc/passwd|" + kDigest, {}, 1},

@@ -314,6 +314,23 @@ TEST_F(InstallerTest, EscapingEntryIsRefusedAndReported) {
   expect_no_packages_left("beta");
 }
 
+// Catches a packaged sub-app's package writing outside the sub-app's own folders (over the
+// hub's files), or the refusal going unreported.
+TEST_F(InstallerTest, PackagedSubAppPackagesStayInTheirFolders) {
+  write_text(data("mainapp.txt"), "hub list");
+  AppPackages beta = sample_packages("beta", "b");
+  beta.raw.push_back({"mainapp.txt", "replaced"});
+  package_app("beta", beta, sample_list(beta));
+  ASSERT_TRUE(AppConst::SetConfig(R"({"iosLocalPro":"beta"})"));
+  ASSERT_TRUE(install_subs());
+  EXPECT_EQ(host().events, (std::vector<std::string>{"fail:beta", "complete:AllSubApp"}));
+  EXPECT_EQ(read_text_or(data("mainapp.txt")), "hub list");
+  EXPECT_FALSE(fs::exists(data("betaraw/sound.ogg")));  // the archive is refused whole
+  EXPECT_FALSE(fs::exists(data("beta.txt")));
+  EXPECT_TRUE(log_->contains("lies outside the folders of beta"));
+  expect_no_packages_left("beta");
+}
+
 // Catches an unreadable packaged list that still copies packages or reports completion (the
 // content would be marked installed without a list).
 TEST_F(InstallerTest, MissingPackagedListStopsWithAFailure) {

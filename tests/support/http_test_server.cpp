@@ -103,6 +103,7 @@ const char* fault_name(Fault f) {
     case Fault::WrongLength: return "WrongLength";
     case Fault::Trickle: return "Trickle";
     case Fault::NoResponse: return "NoResponse";
+    case Fault::Endless: return "Endless";
   }
   return "Combined";
 }
@@ -366,6 +367,8 @@ bool HttpTestServer::respond(int fd, const RecordedRequest& request) {
     count = error_body.size();
   }
 
+  if (has_fault(f, Fault::Endless) && status == 200) return send_endless(fd, *body);
+
   const bool drop = has_fault(f, Fault::DropMidBody);
   const bool stall = has_fault(f, Fault::Stall);
   const bool wrong_length = has_fault(f, Fault::WrongLength);
@@ -394,6 +397,18 @@ bool HttpTestServer::respond(int fd, const RecordedRequest& request) {
     }
   }
   return !closes;
+}
+
+bool HttpTestServer::send_endless(int fd, const std::string& body) {
+  std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+  if (!send_all(fd, head.data(), head.size())) return false;
+  std::string piece = body.empty() ? std::string(65536, '\0') : body;
+  while (piece.size() < 65536) piece += body;
+  constexpr uint64_t kGiveUp = uint64_t{1} << 30;
+  for (uint64_t sent = 0; sent < kGiveUp && !stopping_; sent += piece.size()) {
+    if (!send_all(fd, piece.data(), piece.size())) break;
+  }
+  return false;
 }
 
 }  // namespace sprout::test

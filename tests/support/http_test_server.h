@@ -30,6 +30,8 @@ enum class Fault : uint32_t {
   WrongLength = 1u << 5,  // announce more bytes than the body has, send the body, close
   Trickle = 1u << 6,      // send the body in small pieces with pauses (see set_trickle)
   NoResponse = 1u << 7,   // read the request and close without answering
+  Endless = 1u << 8,      // answer 200 without a length and repeat the body (or zeros) until the
+                          // client closes; the server gives up after 1 GiB
 };
 
 constexpr Fault operator|(Fault a, Fault b) {
@@ -86,6 +88,8 @@ class HttpTestServer {
   bool respond(int fd, const RecordedRequest& request);
   bool send_all(int fd, const char* data, size_t len);
   bool send_body(int fd, const char* data, size_t len, bool trickle);
+  // Fault::Endless; always ends the connection.
+  bool send_endless(int fd, const std::string& body);
   // Sleeps up to `wait`, waking early when the server stops; false when it stops.
   bool pause(std::chrono::milliseconds wait);
   void forget_connection(int fd);

@@ -87,15 +87,21 @@ TEST_F(BackgroundDownloadTest, SameNamesKeepTheListOtherOrderRestarts) {
   EXPECT_EQ(bg_, (std::vector<std::string>{"complete:two", "complete:one"}));
 }
 
-// Catches kinds 6 not fetching the bundle package for both prefixes, and the installed test
-// not looking at both prefix folders.
+// Catches kinds 6 not fetching the bundle and the raw package below their prefixes (the raw
+// kind fetching the bundle package a second time), and the installed test not looking at
+// both prefix folders.
 TEST_F(BackgroundDownloadTest, BundlesAndRawBelowTheirPrefixes) {
-  serve_sub("one", 1);
+  Files files = files_of("one");
+  files["oneraw/voice.ogg"] = "raw of one";
+  serve(ServedApp{"one", files, true, true}, 1);
   updater().BGDDownloadSonApp({"one"}, {"1"}, ABFile | RawFile, "ab/", "raw/");
   ASSERT_TRUE(wait_idle());
   EXPECT_EQ(bg_, (std::vector<std::string>{"complete:one"}));
   EXPECT_EQ(read("ab/one/a.bundle"), "bundle of one");
-  EXPECT_EQ(read("raw/one/a.bundle"), "bundle of one");
+  EXPECT_EQ(read("raw/oneraw/voice.ogg"), "raw of one");
+  EXPECT_FALSE(exists("raw/one/a.bundle"));
+  EXPECT_EQ(server_.request_count("/" + root(1) + "one.zip"), 1u);
+  EXPECT_EQ(server_.request_count("/" + root(1) + "oneraw.zip"), 1u);
   EXPECT_TRUE(background().is_installed("one", ABFile | RawFile, "ab/", "raw/"));
   EXPECT_FALSE(background().is_installed("one", ABFile | RawFile, "ab/", "other/"));
   // Progress of two steps: 0..0.4, then 0.5..0.9, then 1.
@@ -120,18 +126,21 @@ TEST_F(BackgroundDownloadTest, OneKindProgressRunsFromZeroToOne) {
   EXPECT_EQ(read("one/main.lua"), "print('one')");
 }
 
-// Catches a failure that doesn't stop the whole list, or that installs the failed app.
+// Catches a failure that doesn't stop the whole list, that installs the failed app, or that
+// leaves the app's Lua package extracted.
 TEST_F(BackgroundDownloadTest, AFailureStopsTheWholeList) {
   serve_sub("one", 1);
   serve_sub("two", 1);
   std::string evil = zip_text({{"../../escaped.txt", "out"}});
   server_.add("/" + root(1) + "one.zip", evil);
   server_.add("/" + root(1) + "one.zip.txt", meta_text(evil));
-  updater().BGDDownloadSonApp({"one", "two"}, {"1", "1"}, ABFile, "", "");
+  updater().BGDDownloadSonApp({"one", "two"}, {"1", "1"}, LuaFile | ABFile, "", "");
   ASSERT_TRUE(wait_idle());
   EXPECT_EQ(bg_, (std::vector<std::string>{"fail:one"}));
   EXPECT_FALSE(exists("one.txt"));
   EXPECT_FALSE(exists("two.txt"));
+  EXPECT_FALSE(exists("one/main.lua"));
+  EXPECT_FALSE(exists("onelua.zip"));
   EXPECT_EQ(events(), (std::vector<std::string>{"download_start", "download_fail"}));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data_dir_) / "../../escaped.txt"));
 }
@@ -162,6 +171,22 @@ TEST_F(BackgroundDownloadTest, ForegroundRequestJoinsTheRunningDownload) {
   EXPECT_EQ(server_.request_count("/" + root(1) + "one.zip"), 1u);
   EXPECT_FLOAT_EQ(progress_.back(), 1.f);
   EXPECT_TRUE(updater().IsAppIsInstalled("one"));
+}
+
+// Catches the callbacks a join sets staying on the background downloader: its later entries
+// then reached the updater's OnComplete, and the background's own callbacks were lost.
+TEST_F(BackgroundDownloadTest, JoinedCallbacksEndWithTheJoinedApp) {
+  serve_sub("one", 1);
+  serve_sub("two", 1);
+  server_.set_trickle(512, std::chrono::milliseconds(5));
+  server_.add_fault("/" + root(1) + "one.zip", Fault::Trickle);
+  updater().BGDDownloadSonApp({"one", "two"}, {"1", "1"}, LuaFile | ABFile, "", "");
+  updater().DownloadSonApp("one", 1);
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(reports_, (std::vector<std::string>{"complete:one"}));
+  EXPECT_EQ(bg_, (std::vector<std::string>{"complete:two"}));
+  EXPECT_EQ(server_.request_count("/" + root(1) + "one.zip"), 1u);
+  EXPECT_TRUE(updater().IsAppIsInstalled("two"));
 }
 
 // Catches a foreground request for another app leaving the background work running.

@@ -38,6 +38,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kChildVar = "SPROUT_KILL_RESTART_CHILD";
 constexpr int kVersion = 2;
+// resVersion 1: the packaged main app is installed unless version 1 was stored already.
+const std::string kConfig = "{\"wrapVersion\": " + std::to_string(kVersion) + ", \"resVersion\": 1}";
 
 std::string noise(size_t n, uint32_t seed) {
   std::string s(n, '\0');
@@ -73,7 +75,7 @@ std::string read_file(const fs::path& p) {
 TEST(KillRestartChild, Run) {
   const char* child_setup = std::getenv(kChildVar);
   if (!child_setup) GTEST_SKIP() << "runs only as the child of KillRestartTest";
-  // mode|data folder|server base URL|marker file
+  // mode|data folder|server base URL|marker file|package assets folder
   std::vector<std::string> parts;
   std::string s = child_setup;
   for (size_t start = 0;;) {
@@ -82,14 +84,15 @@ TEST(KillRestartChild, Run) {
     if (bar == std::string::npos) break;
     start = bar + 1;
   }
-  ASSERT_EQ(parts.size(), 4u);
+  ASSERT_EQ(parts.size(), 5u);
   engine::EngineOptions o;
   o.profile.persistent_data_path = parts[1];
+  o.profile.streaming_assets_path = parts[4];
   engine::Engine engine(o);
   AppConst::Reset();
   AppConst::UpdateMode = true;
   AppConst::DebugMode = false;
-  AppConst::SetConfig("{\"wrapVersion\": " + std::to_string(kVersion) + "}");
+  AppConst::SetConfig(kConfig);
   set_server_urls({parts[2]});
   content_settings().cache_stamp = [] { return std::string(kTestStamp); };
   bool done = false;
@@ -100,6 +103,8 @@ TEST(KillRestartChild, Run) {
   std::ofstream(parts[3]) << "started";
   if (parts[0] == "update") {
     u->UpdateGame("mainapp", kVersion);
+  } else if (parts[0] == "install") {
+    u->InitGame();
   } else {
     u->DownloadSonApp("pk", kVersion);
   }
@@ -114,7 +119,7 @@ class KillRestartTest : public EngineTest {
     AppConst::Reset();
     AppConst::UpdateMode = true;
     AppConst::DebugMode = false;
-    AppConst::SetConfig("{\"wrapVersion\": " + std::to_string(kVersion) + "}");
+    AppConst::SetConfig(kConfig);
     reset_content_settings();
     set_server_urls({server_.url("/")});
     content_settings().cache_stamp = [] { return std::string(kTestStamp); };
@@ -143,7 +148,7 @@ class KillRestartTest : public EngineTest {
     std::string marker = root_ / "started";
     fs::remove(marker);
     std::string child_setup =
-        std::string(kChildVar) + "=" + mode + "|" + data_dir_ + "|" + server_.url("/") + "|" + marker;
+        std::string(kChildVar) + "=" + mode + "|" + data_dir_ + "|" + server_.url("/") + "|" + marker + "|" + assets_dir_;
     std::vector<std::string> env_store;
     for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
     env_store.push_back(child_setup);
@@ -201,15 +206,18 @@ class KillRestartTest : public EngineTest {
   }
 
   // A clean run in this process; afterwards everything is as the new list says.
-  void clean_run_and_expect(const std::string& app, const Files& new_files, bool package) {
+  void clean_run_and_expect(const std::string& app, const Files& new_files, const std::string& mode) {
     restart_engine();
+    AppConst::SetConfig(kConfig);
     std::vector<std::string> reports;
     auto* u = AppUpdateAndDownloader::Instance();
     u->OnComplete = [&](const std::string& a) { reports.push_back("complete:" + a); };
     u->OnNoUpdate = [&] { reports.push_back("noupdate"); };
     u->OnFail = [&](const std::string& a) { reports.push_back("fail:" + a); };
-    if (package) {
+    if (mode == "package") {
       u->DownloadSonApp(app, kVersion);
+    } else if (mode == "install") {
+      u->InitGame();
     } else {
       u->UpdateGame(app, kVersion);
     }
@@ -221,15 +229,29 @@ class KillRestartTest : public EngineTest {
         << reports.front();
     for (const auto& [path, bytes] : new_files) EXPECT_EQ(read_file(fs::path(data_dir_) / path), bytes) << path;
     EXPECT_EQ(read_file(fs::path(data_dir_) / (app + ".txt")), list_text(new_files));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  }
+
+  // Temp files, pending copies and packages below the data folder: after a clean run there
+  // must be none, whatever the killed runs before it left.
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(data_dir_)) {
+      if (!e.is_regular_file()) continue;
+      std::string name = e.path().filename().string();
+      bool temp = name.front() == '.' && name.find(".tmp-") != std::string::npos;
+      bool package = e.path().parent_path() == fs::path(data_dir_) && e.path().extension() == ".zip";
+      if (temp || package || name.back() == '_') out.push_back(fs::relative(e.path(), data_dir_).string());
+    }
+    return out;
   }
 
   void kill_runs(const std::string& mode, const std::string& app, const Files& old_files, const Files& new_files,
                  int runs, uint32_t seed) {
-    const bool package = mode == "package";
     // One run to its end gives the window the kills are spread over.
     reset_to(app, old_files);
     double window = run_child(mode, -1);
-    clean_run_and_expect(app, new_files, package);
+    clean_run_and_expect(app, new_files, mode);
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> moment(0.0, window);
     for (int run = 0; run < runs; ++run) {
@@ -239,7 +261,7 @@ class KillRestartTest : public EngineTest {
       reset_to(app, old_files);
       run_child(mode, delay);
       expect_old_or_new(app, old_files, new_files);
-      clean_run_and_expect(app, new_files, package);
+      clean_run_and_expect(app, new_files, mode);
       if (HasFailure()) return;
     }
   }
@@ -248,10 +270,33 @@ class KillRestartTest : public EngineTest {
 };
 
 // Catches partial files, files deleted before their replacement arrives, lists written before
-// their files, and stale pending copies or packages that a later run trusts.
+// their files, stale pending copies or packages that a later run trusts, and temp files that
+// outlive a clean run.
 TEST_F(KillRestartTest, UpdateOfTwoHundredFilesSurvivesKills) {
   publish(ServedApp{"mainapp", update_files(2), false, false});
   kill_runs("update", "mainapp", update_files(1), update_files(2), 10, 20240601);
+}
+
+// Catches killed packaged installs leaving temp files no later run removes (75.6 MB after 20
+// kills), and a kill between storing the installed version and writing the list keeping the
+// old list for good.
+TEST_F(KillRestartTest, PackagedInstallSurvivesKills) {
+  Files files = package_files(2);
+  std::vector<std::pair<std::string, std::string>> lua, bundles, raw;
+  Files main_files;
+  for (const auto& [path, bytes] : files) {
+    std::string main_path = "mainapp" + path.substr(2);  // "pk..." -> "mainapp..."
+    main_files[main_path] = bytes;
+    auto& group = main_path.find("/lua/") != std::string::npos ? lua : main_path.rfind("mainappraw/", 0) == 0 ? raw : bundles;
+    group.emplace_back(main_path, bytes);
+  }
+  write_tree_file(assets_dir_, "lua.zip", zip_text(lua));
+  write_tree_file(assets_dir_, "mainapp.zip", zip_text(bundles));
+  write_tree_file(assets_dir_, "mainappraw.zip", zip_text(raw));
+  write_tree_file(assets_dir_, "mainapp.txt", list_text(main_files));
+  Files old_files;
+  for (const auto& [path, bytes] : package_files(1)) old_files["mainapp" + path.substr(2)] = bytes;
+  kill_runs("install", "mainapp", old_files, main_files, 10, 20240603);
 }
 
 TEST_F(KillRestartTest, PackageDownloadSurvivesKills) {

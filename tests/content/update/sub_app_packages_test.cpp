@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/app_const.h"
+#include "tests/content/downloader/pump.h"
 #include "tests/content/update/update_fixture.h"
 
 namespace sprout::test {
@@ -64,8 +65,9 @@ TEST_F(SubAppPackagesTest, BundlePackageAloneIsEnough) {
 }
 
 // Catches a package whose bytes don't match its meta file (an error page, a cut or altered
-// body, a zip that can't be extracted or would escape) ending in anything but the failure
-// path, or leaving an installed list or files outside the data folder.
+// body, a zip that can't be extracted or would escape) ending in anything but one failure
+// report, or leaving an installed list, the other packages' files or files outside the data
+// folder.
 TEST_F(SubAppPackagesTest, BrokenPackagesEndInFailureWithNothingInstalled) {
   struct Case {
     const char* name;
@@ -102,9 +104,9 @@ TEST_F(SubAppPackagesTest, BrokenPackagesEndInFailureWithNothingInstalled) {
     sdk_->clear_calls();
     updater().DownloadSonApp("sub", version);
     ASSERT_TRUE(wait_done());
-    ASSERT_FALSE(reports_.empty());
-    EXPECT_EQ(reports_.back(), "fail:sub");
-    EXPECT_EQ(std::count(reports_.begin(), reports_.end(), "complete:sub"), 0);
+    EXPECT_EQ(reports_, (std::vector<std::string>{"fail:sub"}));
+    // The packages extracted before the broken one are taken back out.
+    for (const auto& [path, bytes] : sub_files()) EXPECT_FALSE(exists(path)) << path;
     EXPECT_FALSE(exists("sub.txt"));
     EXPECT_FALSE(updater().IsAppIsInstalled("sub"));
     EXPECT_FALSE(std::filesystem::exists(root_.path() / "escaped.txt"));
@@ -113,6 +115,94 @@ TEST_F(SubAppPackagesTest, BrokenPackagesEndInFailureWithNothingInstalled) {
     EXPECT_EQ(ev.front(), "download_start");
     EXPECT_EQ(ev.back(), "download_fail");
     updater().DeleteApp("sub");
+  }
+}
+
+// Catches a sub-app list that is not the list of what was extracted (an error page answered
+// with 200, other digests, binary noise, lines that climb out or name another app's files, no
+// entries) being installed, and a refused list not being fetched again by the next request.
+TEST_F(SubAppPackagesTest, ListsThatDoNotDescribeThePackagesAreRefused) {
+  std::string good = list_text(sub_files());
+  struct Case {
+    const char* name;
+    std::string list;
+  } cases[] = {
+      {"error page", "<html><body>502 Bad Gateway</body></html>\n"},
+      {"other digests", list_text({{"sub/main.lua", "other"}, {"sub/art/a.bundle", "bytes"}})},
+      {"binary noise", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR|\x01\x02", 20)},
+      {"climbing path", good + "../../escaped.txt|" + md5_of("x") + "\n"},
+      {"another app's file", good + "mainappraw/levels.csv|" + md5_of("x") + "\n"},
+      {"empty", ""},
+      {"a listed file not in the packages", good + "sub/missing.bundle|" + md5_of("m") + "\n"},
+  };
+  int version = 50;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++version;
+    serve(ServedApp{"sub", sub_files()}, version);
+    server_.add(pkg(version, "sub.txt?ran=") + kTestStamp, c.list);
+    reports_.clear();
+    updater().DownloadSonApp("sub", version);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(reports_, (std::vector<std::string>{"fail:sub"}));
+    EXPECT_FALSE(exists("sub.txt"));
+    EXPECT_FALSE(updater().IsAppIsInstalled("sub"));
+    EXPECT_TRUE(log_->contains("SubAppList>> the file list of sub is refused"));
+    // The server is fixed: the next request installs the sub-app.
+    server_.add(pkg(version, "sub.txt?ran=") + kTestStamp, good);
+    reports_.clear();
+    updater().DownloadSonApp("sub", version);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(reports_, (std::vector<std::string>{"complete:sub"}));
+    EXPECT_EQ(read("sub.txt"), good);
+    std::filesystem::remove(data_dir_ + "/sub.txt");
+    updater().DeleteApp("sub");
+  }
+}
+
+// Catches a sub-app package writing outside the sub-app's own folders (a "paint" package
+// replaced the hub's "mainappraw/levels.csv"), in the foreground and the background.
+TEST_F(SubAppPackagesTest, PackagesWriteOnlyInTheirAppsFolders) {
+  write_tree_file(data_dir_, "mainappraw/levels.csv", "hub levels");
+  struct Case {
+    const char* name;
+    std::string entry;
+  } cases[] = {
+      {"hub raw file", "mainappraw/levels.csv"},
+      {"hub file list", "mainapp.txt"},
+      {"another app", "other/x.bundle"},
+      {"name sharing the prefix", "subextra/x.bundle"},
+  };
+  int version = 70;
+  for (const auto& c : cases) {
+    for (bool background : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (background ? " in the background" : ""));
+      ++version;
+      serve(ServedApp{"sub", {{"sub/b.bundle", "b"}}, false, false}, version);
+      std::string evil = zip_text({{"sub/b.bundle", "b"}, {c.entry, "overwritten"}});
+      server_.add(pkg(version, "sub.zip"), evil);
+      server_.add(pkg(version, "sub.zip.txt"), meta_text(evil));
+      reports_.clear();
+      bool done = false;
+      if (background) {
+        this->background().OnBGDFail = [&](const std::string&) { done = true; };
+        updater().BGDDownloadSonApp({"sub"}, {std::to_string(version)}, ABFile, "", "");
+        pump_until(
+            engine(), [&] { return done; }, 10);
+        settle();
+      } else {
+        updater().DownloadSonApp("sub", version);
+        ASSERT_TRUE(wait_done());
+        EXPECT_EQ(reports_, (std::vector<std::string>{"fail:sub"}));
+        done = true;
+      }
+      EXPECT_TRUE(done);
+      EXPECT_EQ(read("mainappraw/levels.csv"), "hub levels");
+      EXPECT_FALSE(exists(c.entry) && c.entry != "mainappraw/levels.csv");
+      EXPECT_FALSE(exists("sub.txt"));
+      EXPECT_FALSE(exists("sub/b.bundle"));
+      EXPECT_TRUE(log_->contains("lies outside the folders of sub"));
+    }
   }
 }
 
@@ -161,7 +251,8 @@ TEST_F(SubAppPackagesTest, LocalPackageWithTheMetaDigestIsNotFetched) {
   EXPECT_EQ(read("sub/x.bundle"), "x");
 }
 
-// Catches a deletion that removes the list, misses the upper-case name, or reaches outside.
+// Catches a deletion that removes the list, misses the upper-case name or a mixed-case app, or
+// reaches outside.
 TEST_F(SubAppPackagesTest, DeleteAppKeepsTheListAndRefusesBadNames) {
   install(ServedApp{"sub", sub_files()});
   write_tree_file(data_dir_, "sub.zip", "stale");
@@ -172,6 +263,14 @@ TEST_F(SubAppPackagesTest, DeleteAppKeepsTheListAndRefusesBadNames) {
   EXPECT_FALSE(exists("sub"));
   EXPECT_FALSE(exists("subraw"));
   EXPECT_FALSE(exists("sub.zip"));
+  // A sub-app whose own name has capitals is deleted by that name.
+  install(ServedApp{"Paint", {{"Paint/p.bundle", "p"}, {"Paintraw/r.bin", "r"}}});
+  ASSERT_TRUE(updater().IsAppIsInstalled("Paint"));
+  updater().DeleteApp("Paint");
+  EXPECT_FALSE(updater().IsAppIsInstalled("Paint"));
+  EXPECT_FALSE(exists("Paint"));
+  EXPECT_FALSE(exists("Paintraw"));
+  EXPECT_TRUE(exists("Paint.txt"));
   write_tree_file(data_dir_, "keep/me.txt", "keep");
   for (const char* bad : {"", "..", "../data", "keep/..", "/"}) updater().DeleteApp(bad);
   EXPECT_TRUE(exists("keep/me.txt"));

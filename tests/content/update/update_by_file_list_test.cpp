@@ -5,9 +5,11 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "config/app_const.h"
 #include "content/downloader/download_single_files.h"
+#include "content/file_list.h"
 #include "content/update/content_settings.h"
 #include "tests/content/downloader/pump.h"
 #include "tests/content/update/update_fixture.h"
@@ -107,25 +109,64 @@ TEST_F(UpdateByFileListTest, PendingCopiesAreUsedOnlyWhenTheyHoldTheListedBytes)
   EXPECT_FALSE(exists("mainapp/b.bundle_"));
 }
 
-// Catches a digest compared with regard to case after the download (the bytes are right), or
-// an upper-case digest counted as current before it.
-TEST_F(UpdateByFileListTest, UpperCaseDigestIsFetchedEveryTimeAndStillInstalled) {
-  Files files{{"mainapp/u.bundle", "upper"}};
-  std::string list = "mainapp/u.bundle|" + md5_of("upper") + "\n";
-  for (auto& c : list) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  list = "mainapp/u.bundle" + list.substr(list.find('|'));
-  server_.add("/" + root(1) + "mainapp.zip.txt", "x|1");
-  serve_list(1, "mainapp", list);
-  serve_file(1, "mainapp/u.bundle", "upper", list.substr(list.find('|') + 1, 32));
-  for (int round = 0; round < 2; ++round) {
-    reports_.clear();
-    wrap(1);
-    updater().UpdateGame("mainapp", 1);
-    ASSERT_TRUE(wait_done());
-    EXPECT_EQ(reports_, (std::vector<std::string>{"complete:mainapp"})) << round;
-    EXPECT_EQ(read("mainapp/u.bundle"), "upper");
+// Catches hostile lists that make every update pass download again (the launch repeats the
+// update until a pass finds nothing, so this is a launch that never ends), or that install
+// bytes the list does not vouch for: a path listed twice (the last entry wins), digests in
+// upper case, empty or malformed digests and a list cut inside its last digest. The first
+// pass installs every well-formed entry with its listed bytes, the next finds nothing to do.
+TEST_F(UpdateByFileListTest, HostileListsEndInstalledAndCurrent) {
+  auto line = [](const std::string& path, const std::string& digest) { return path + "|" + digest + "\n"; };
+  auto upper = [](std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string list;
+    Files served;     // path -> bytes, at "?ran=" + md5
+    Files installed;  // what the first pass must leave; paths not here must not appear
+  };
+  const std::string a = "mainapp/h/a.bundle", b = "mainapp/h/b.bundle";
+  const std::string full = line(a, md5_of("A")) + line(b, md5_of("B"));
+  const Case cases[] = {
+      {"every line twice", line(a, md5_of("A")) + line(a, md5_of("A")) + line(b, md5_of("B")) + line(b, md5_of("B")),
+       {{a, "A"}, {b, "B"}}, {{a, "A"}, {b, "B"}}},
+      {"a path with two digests", line(a, md5_of("old")) + line(b, md5_of("B")) + line(a, md5_of("A")),
+       {{a, "A"}, {b, "B"}}, {{a, "A"}, {b, "B"}}},
+      {"upper-case digests", line(a, upper(md5_of("A"))) + line(b, upper(md5_of("B"))), {{a, "A"}, {b, "B"}},
+       {{a, "A"}, {b, "B"}}},
+      {"an empty digest", line(a, "") + line(b, md5_of("B")), {{a, "A"}, {b, "B"}}, {{b, "B"}}},
+      {"a malformed digest", line(a, "not-a-digest") + line(b, md5_of("B")), {{a, "A"}, {b, "B"}}, {{b, "B"}}},
+      {"cut inside the last digest", full.substr(0, full.size() - 10), {{a, "A"}, {b, "B"}}, {{a, "A"}}},
+  };
+  int version = 40;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++version;
+    std::filesystem::remove_all(data_dir_ + "/mainapp");
+    std::filesystem::remove(data_dir_ + "/mainapp.txt");
+    server_.add("/" + root(version) + "mainapp.zip.txt", "m|1");
+    serve_list(version, "mainapp", c.list);
+    for (const auto& [path, bytes] : c.served) serve_file(version, path, bytes, md5_of(bytes));
+    wrap(version);
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      reports_.clear();
+      updater().UpdateGame("mainapp", version);
+      ASSERT_TRUE(wait_done());
+      EXPECT_EQ(reports_, (std::vector<std::string>{pass == 0 ? "complete:mainapp" : "noupdate"}));
+      for (const auto& [path, bytes] : c.installed) EXPECT_EQ(read(path), bytes) << path;
+      for (const auto& [path, bytes] : c.served) {
+        if (!c.installed.count(path)) {
+          EXPECT_FALSE(exists(path)) << path;
+        }
+        EXPECT_FALSE(exists(path + "_")) << path;
+      }
+      std::unordered_map<std::string, std::string> want;
+      for (const auto& [path, bytes] : c.installed) want[path] = md5_of(bytes);
+      EXPECT_EQ(file_list_map(parse_file_list(read("mainapp.txt"))), want);
+    }
   }
-  EXPECT_EQ(server_.request_count("/" + root(1) + "mainapp/u.bundle?ran=" + list.substr(list.find('|') + 1, 32)), 2u);
 }
 
 // Catches a broken or wrong download being installed: every fault ends in OnFail, then
@@ -170,8 +211,7 @@ TEST_F(UpdateByFileListTest, FaultyFileDownloadsChangeNothing) {
   }
 }
 
-// Catches a failed, stalled or truncated list download doing anything but OnFail, OnComplete;
-// and a list cut short mid-line (answered whole) installing a file it no longer describes.
+// Catches a failed, stalled or truncated list download doing anything but OnFail, OnComplete.
 TEST_F(UpdateByFileListTest, FaultyListChangesNothing) {
   ServedApp old_app{"mainapp", main_files("v1")};
   install(old_app);
@@ -188,8 +228,6 @@ TEST_F(UpdateByFileListTest, FaultyListChangesNothing) {
       {"dropped", Fault::DropMidBody, full + std::string(64 * 1024, '#'), {"fail:mainapp", "complete:mainapp"}},
       {"wrong length", Fault::WrongLength, full, {"fail:mainapp", "complete:mainapp"}},
       {"stalled", Fault::Stall, full + std::string(64 * 1024, '#'), {"fail:mainapp", "complete:mainapp"}},
-      // Cut inside the last digest: that entry can never verify, so the update fails whole.
-      {"cut mid-line", Fault::None, full.substr(0, full.size() - 10), {"fail:mainapp", "complete:mainapp"}},
   };
   int version = 20;
   for (const auto& c : cases) {
@@ -233,6 +271,29 @@ TEST_F(UpdateByFileListTest, MalformedListLinesAreSkipped) {
   EXPECT_EQ(read("mainapp/crlf.bundle"), "crlf");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data_dir_) / "../../etc/evil"));
   EXPECT_FALSE(std::filesystem::exists("/abs/evil"));
+}
+
+// Catches a list without one usable entry (empty, or an error page answered with 200) passing
+// silently, or changing anything installed.
+TEST_F(UpdateByFileListTest, ListWithoutEntriesIsAWarningAndChangesNothing) {
+  ServedApp app{"mainapp", main_files("v1")};
+  install(app);
+  int version = 60;
+  for (const char* body : {"", "<html><body>Service unavailable</body></html>\n"}) {
+    SCOPED_TRACE(body);
+    ++version;
+    server_.add("/" + root(version) + "mainapp.zip.txt", "m|1");
+    serve_list(version, "mainapp", body);
+    auto before = snapshot();
+    reports_.clear();
+    log_->clear();
+    wrap(version);
+    updater().UpdateGame("mainapp", version);
+    ASSERT_TRUE(wait_done());
+    EXPECT_EQ(reports_, (std::vector<std::string>{"noupdate"}));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(log_->contains("file list mainapp: the list has no entries"));
+  }
 }
 
 // Catches the 30-file threshold off by one, or the main app switching to packages.

@@ -126,6 +126,48 @@ TEST_F(WebRequestHttp, EveryServerFaultEndsTheRequestWithItsError) {
   EXPECT_EQ(web.active_count(), 0u);
 }
 
+// Catches a body past the size limit being kept or handed on (an endless answer costing
+// unbounded memory), a body within it being refused, and the failure not saying why; each
+// case runs in memory and streamed.
+TEST_F(WebRequestHttp, BodySizeLimitEndsLargerAnswers) {
+  const std::string body = pattern(5000);
+  struct Case {
+    const char* name;
+    Fault fault;
+    uint64_t limit;
+    bool refused;
+  } cases[] = {
+      {"announced length within the limit", Fault::None, 5000, false},
+      {"announced length over the limit", Fault::None, 4999, true},
+      {"endless body", Fault::Endless, 100000, true},
+      {"no limit set", Fault::None, 0, false},
+  };
+  for (const Case& c : cases) {
+    for (bool streamed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (streamed ? " streamed" : " in memory"));
+      const std::string path = "/limit-" + std::string(test::fault_name(c.fault));
+      server.add(path, body);
+      if (c.fault != Fault::None) server.add_fault(path, c.fault);
+      auto request = WebRequest::get(server.url(path));
+      request->set_max_body(c.limit);
+      auto handler = std::make_shared<RecordingHandler>();
+      if (streamed) request->set_stream_handler(handler, 4096);
+      request->send();
+      ASSERT_TRUE(wait_done(web, *request, 10));
+      EXPECT_EQ(request->has_network_error(), c.refused) << request->error();
+      std::string got = streamed ? handler->bytes : request->text();
+      if (c.refused) {
+        EXPECT_EQ(request->error().rfind(WebRequest::kTooLargeError, 0), 0u) << request->error();
+        EXPECT_LE(got.size(), c.limit);
+        EXPECT_EQ(handler->completed, 0);
+      } else {
+        EXPECT_EQ(got, body);
+      }
+    }
+  }
+  EXPECT_EQ(web.active_count(), 0u);
+}
+
 // Catches chunks that are lost, repeated, reordered, larger than the buffer, or delivered
 // before the announced length; one case arrives at once, the other trickles across frames.
 TEST_F(WebRequestHttp, StreamHandlerGetsExactBytesThroughSmallBuffer) {

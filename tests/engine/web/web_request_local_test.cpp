@@ -122,6 +122,26 @@ TEST_F(WebRequestLocal, FileAndJarUrlsBehaveLikeHttp) {
   EXPECT_EQ(web.active_count(), 0u);
 }
 
+// Catches a local file larger than the body limit being read at all (a packaged list is read
+// into memory), and one that fits being refused.
+TEST_F(WebRequestLocal, BodySizeLimitAppliesToLocalFiles) {
+  for (uint64_t limit : {plain.size() - 1, plain.size()}) {
+    SCOPED_TRACE(limit);
+    auto request = WebRequest::get(file_url("plain.bin"));
+    request->set_max_body(limit);
+    request->send();
+    ASSERT_TRUE(wait_done(web, *request));
+    bool refused = limit < plain.size();
+    EXPECT_EQ(request->has_network_error(), refused) << request->error();
+    if (refused) {
+      EXPECT_EQ(request->error().rfind(WebRequest::kTooLargeError, 0), 0u) << request->error();
+      EXPECT_TRUE(request->data().empty());
+    } else {
+      EXPECT_EQ(request->text(), plain);
+    }
+  }
+}
+
 // Catches ranges ignored on local files, an off-by-one at either end, and a start past the end
 // passing as success; compressed entries reach the start by reading past it.
 TEST_F(WebRequestLocal, RangesOfFilesAndEntries) {
