@@ -7,8 +7,56 @@
 set(SPROUT_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-restrict
     -Wno-maybe-uninitialized)
 
+# sprout_whole(OUT dep ...): the dependency list with the project's own libraries linked whole.
+# Binders and component types register themselves from static objects beside their code, which
+# nothing else refers to; a plain static link would drop them. Every reference to a project
+# library goes through this, so a library never appears both whole and plain in one link. A
+# whole archive must also appear only once in a link line, so a library another listed one
+# already brings is left out of the list.
+function(_sprout_below out lib)
+  set(found "")
+  if(TARGET ${lib})
+    get_target_property(links ${lib} INTERFACE_LINK_LIBRARIES)
+    foreach(item IN LISTS links)
+      if(item MATCHES "^\\$<LINK_LIBRARY:WHOLE_ARCHIVE,(sprout_[a-z_]+)>$")
+        set(item ${CMAKE_MATCH_1})
+      endif()
+      if(item MATCHES "^sprout_")
+        _sprout_below(deeper ${item})
+        list(APPEND found ${item} ${deeper})
+      endif()
+    endforeach()
+  endif()
+  list(REMOVE_DUPLICATES found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(sprout_whole out)
+  set(below "")
+  foreach(dep ${ARGN})
+    _sprout_below(b ${dep})
+    list(APPEND below ${b})
+  endforeach()
+  set(items "")
+  foreach(dep ${ARGN})
+    set(type "")
+    if(TARGET ${dep})
+      get_target_property(type ${dep} TYPE)
+    endif()
+    if(dep IN_LIST below)
+      # brought by another dependency
+    elseif(dep MATCHES "^sprout_" AND type STREQUAL "STATIC_LIBRARY")
+      list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+    else()
+      list(APPEND items ${dep})
+    endif()
+  endforeach()
+  set(${out} ${items} PARENT_SCOPE)
+endfunction()
+
 function(sprout_library name dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
+  sprout_whole(ARG_DEPS ${ARG_DEPS})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   foreach(sub ${ARG_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "^${dir}/${sub}/")
@@ -29,6 +77,7 @@ endfunction()
 # sprout_tests(NAME DIR [EXCLUDE sub ...] DEPS ...): one gtest executable per test folder.
 function(sprout_tests name dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
+  sprout_whole(ARG_DEPS ${ARG_DEPS} sprout_test_support)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   foreach(sub ${ARG_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "^${dir}/${sub}/")
@@ -38,7 +87,7 @@ function(sprout_tests name dir)
   endif()
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${SPROUT_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} sprout_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()
