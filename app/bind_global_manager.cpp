@@ -23,7 +23,7 @@ int w_is_inited(lua_State* L) {
 
 SPROUT_LUA_BINDER(GlobalManager) {
   auto c = b.cls<GlobalManager, sprout::engine::Component>("GlobalManager");
-  c.static_method("Instance", w_instance)
+  c.instance(w_instance)
       .static_method("IsInited", w_is_inited)
       .property("frameRate", lua::field_get<&GlobalManager::frameRate>, lua::field_set<&GlobalManager::frameRate>)
       .property("multiTouchEnabled", lua::field_get<&GlobalManager::multiTouchEnabled>,

@@ -254,7 +254,7 @@ SPROUT_LUA_BINDER(AudioManager) {
   using lua::field_get;
   using lua::field_set;
   b.cls<AudioManager, engine::Component>("AudioManager")
-      .static_property("Instance", w_instance)
+      .instance(w_instance)
       .static_property("IsInited", w_is_inited)
       .method("PlaySoundEffect", w_play_sound_effect)
       .method("StopSoundEffect", w_stop_sound_effect)
@@ -275,7 +275,7 @@ SPROUT_LUA_BINDER(AudioManager) {
 
 SPROUT_LUA_BINDER(AudioController) {
   auto builder = b.cls<AudioController, engine::Component>("AudioController");
-  builder.static_property("Instance", w_controller_instance)
+  builder.instance(w_controller_instance)
       .method("PlayOnce", w_play_once)
       .method("Play", w_play)
       .method("Stop", w_controller_stop)

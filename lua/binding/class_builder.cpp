@@ -761,6 +761,17 @@ ClassBuilder& ClassBuilder::constructor(BoundFn fn) {
   return *this;
 }
 
+// A handle called as a function gives itself (for `Manager.Instance()`).
+static int call_self(lua_State* L) {
+  lua_settop(L, 1);
+  return 1;
+}
+
+ClassBuilder& ClassBuilder::instance(BoundFn get) {
+  static_property("Instance", get);
+  return meta("__call", call_self);
+}
+
 ClassBuilder& ClassBuilder::meta(const char* event, BoundFn fn) {
   push_metatable(L_, cls_);
   std::string qualified = cls_.name + "." + event;

@@ -127,6 +127,9 @@ class ClassBuilder {
   ClassBuilder& enumeration(const EnumInfo& e);
   // Class.New(...), also callable as Class(...).
   ClassBuilder& constructor(BoundFn fn);
+  // The static `Instance` of a manager: `Class.Instance` and `Class.Instance()` both give the
+  // manager (the getter's handle answers a call with itself).
+  ClassBuilder& instance(BoundFn get);
   // A metamethod of the instances ("__add", "__eq", "__tostring", ...).
   ClassBuilder& meta(const char* event, BoundFn fn);
   // An event member: a property whose getter pushes an event handle (lua_event.h); its name
