@@ -31,6 +31,19 @@ FieldInfo source_field(const char* name, FieldType type, V (AudioSourceComponent
       [get](const AudioSourceComponent& c) { return fd::make((c.*get)()); }, FieldType::None, kind);
 }
 
+// The prepared clips; a list set after the controller woke is indexed at once.
+FieldInfo audios_field() {
+  FieldInfo f = engine::member_field("audios", &AudioController::audios);
+  f.set = [](engine::Component& c, const FieldValue& v) {
+    auto* controller = dynamic_cast<AudioController*>(&c);
+    std::vector<AudioController::AudioRec> list;
+    if (!controller || !fd::read(v, list)) return false;
+    controller->SetAudios(std::move(list));
+    return true;
+  };
+  return f;
+}
+
 }  // namespace
 
 void register_audio_component_types() {
@@ -49,7 +62,8 @@ void register_audio_component_types() {
   }
   if (!ComponentRegistry::find("AudioController")) {
     ComponentRegistry::register_component<AudioController>(
-        "AudioController", {engine::member_field("maxCountAtSameTime", &AudioController::maxCountAtSameTime)});
+        "AudioController", {engine::member_field("maxCountAtSameTime", &AudioController::maxCountAtSameTime),
+                            audios_field()});
   }
 }
 

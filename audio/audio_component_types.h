@@ -2,10 +2,9 @@
 // create them with their fields:
 //
 //   AudioSource      clip, loop, volume, pitch, playOnAwake
-//   AudioController  maxCountAtSameTime
+//   AudioController  maxCountAtSameTime, audios (a list of {"key": ..., "clip": ...})
 //
-// (The controller's list of keyed clips has no field form yet: code fills `audios` before the
-// controller wakes.) Types already registered are left as they are. Idempotent.
+// Types already registered are left as they are. Idempotent.
 #pragma once
 
 namespace sprout {

@@ -12,8 +12,23 @@ namespace sprout {
 
 using engine::Log;
 
+std::vector<engine::RecordMember<AudioController::AudioRec>> record_members(const AudioController::AudioRec*) {
+  using Rec = AudioController::AudioRec;
+  return {engine::record_member("key", &Rec::key), engine::record_member("clip", &Rec::clip)};
+}
+
 void AudioController::awake() {
   instance_ = this;
+  Index();
+}
+
+void AudioController::SetAudios(std::vector<AudioRec> list) {
+  audios = std::move(list);
+  if (awoken()) Index();
+}
+
+void AudioController::Index() {
+  index.clear();
   for (const auto& rec : audios) {
     if (rec.key.empty()) continue;
     if (!index.emplace(rec.key, rec.clip).second) {

@@ -8,7 +8,9 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source_component.h"
 #include "lua/binding/lua_binder.h"
+#include "engine/bundle/component_registry.h"
 #include "lua/binding/lua_convert.h"
+#include "lua/binding/lua_fields.h"
 #include "lua/binding/lua_thunk.h"
 
 using sprout::AudioController;
@@ -157,6 +159,24 @@ int w_controller_stop(lua_State* L) {
   return 0;
 }
 
+// audios: the prepared clips as {key =, clip =} tables, through the registry's field.
+const engine::FieldInfo& audios_field() {
+  const engine::ComponentType* t = engine::ComponentRegistry::find("AudioController");
+  const engine::FieldInfo* f = t ? t->field("audios") : nullptr;
+  if (!f) throw std::runtime_error("AudioController is not registered");
+  return *f;
+}
+int w_get_audios(lua_State* L) {
+  lua::push_field_value(L, audios_field().get(*controller(L)), audios_field());
+  return 1;
+}
+int w_set_audios(lua_State* L) {
+  AudioController* c = controller(L);
+  engine::FieldValue v = lua::check_field_value(L, 2, audios_field());
+  if (!audios_field().set(*c, v)) lua::raise("AudioController.audios: the list does not fit");
+  return 0;
+}
+
 int w_controller_stop_all(lua_State* L) {
   controller(L)->StopAll();
   return 0;
@@ -281,7 +301,8 @@ SPROUT_LUA_BINDER(AudioController) {
       .method("Stop", w_controller_stop)
       .method("StopAll", w_controller_stop_all)
       .property("maxCountAtSameTime", lua::field_get<&AudioController::maxCountAtSameTime>,
-                lua::field_set<&AudioController::maxCountAtSameTime>);
+                lua::field_set<&AudioController::maxCountAtSameTime>)
+      .property("audios", w_get_audios, w_set_audios);
   lua::set_component_factory<AudioController>(builder);
 }
 

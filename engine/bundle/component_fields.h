@@ -8,8 +8,16 @@
 //
 // Supported member types: bool, int, float, double, std::string, glm::vec2/vec3/vec4,
 // glm::quat (as Vector4 x, y, z, w), Color (engine colour), Ref<GameObject>, Ref<T> of a
-// component class, shared pointers to Texture, Sprite, TextAsset, AudioClip and Prefab, and
-// std::vector of any of these.
+// component class, shared pointers to Texture, Sprite, TextAsset, AudioClip and Prefab, records
+// (small structs that list their members, below), and std::vector of any of these.
+//
+// A record struct lists its members with a function found beside it (by argument-dependent
+// lookup), so that a field of it (or a list of them) reads from a JSON object by member name:
+//
+//   struct AudioRec { std::string key; std::shared_ptr<AudioClip> clip; };
+//   inline std::vector<engine::RecordMember<AudioRec>> record_members(const AudioRec*) {
+//     return {engine::record_member("key", &AudioRec::key), engine::record_member("clip", &AudioRec::clip)};
+//   }
 #pragma once
 
 #include <memory>
@@ -28,7 +36,32 @@
 
 namespace sprout::engine {
 
+// One member of a record struct R: its description and its conversions.
+template <class R>
+struct RecordMember {
+  FieldInfo info;  // name and type
+  std::function<bool(R&, const FieldValue&)> read;
+  std::function<FieldValue(const R&)> make;
+};
+
 namespace field_detail {
+
+// Record structs: those with record_members(const R*) beside them.
+template <class R>
+concept Record = requires(const R* r) { record_members(r); };
+
+template <class T>
+void describe(FieldInfo& f, const std::vector<T>*);
+template <class T>
+bool read(const FieldValue& v, std::vector<T>& out);
+template <class T>
+FieldValue make(const std::vector<T>& v);
+template <Record R>
+void describe(FieldInfo& f, const R*);
+template <Record R>
+bool read(const FieldValue& v, R& out);
+template <Record R>
+FieldValue make(const R& v);
 
 void describe(FieldInfo& f, const bool*);
 void describe(FieldInfo& f, const int*);
@@ -111,6 +144,7 @@ void describe(FieldInfo& f, const std::vector<T>*) {
   f.element = item.type;
   f.asset_kind = item.asset_kind;
   f.accepts = std::move(item.accepts);
+  f.members = std::move(item.members);
 }
 template <class T>
 bool read(const FieldValue& v, std::vector<T>& out) {
@@ -130,7 +164,43 @@ FieldValue make(const std::vector<T>& v) {
   return FieldValue::of_list(std::move(items));
 }
 
+template <Record R>
+void describe(FieldInfo& f, const R* r) {
+  f.type = FieldType::Record;
+  f.members.clear();
+  for (auto& m : record_members(r)) f.members.push_back(std::move(m.info));
+}
+// Members not given (None) keep their defaults; one that does not fit refuses the whole record.
+template <Record R>
+bool read(const FieldValue& v, R& out) {
+  auto members = record_members(static_cast<const R*>(nullptr));
+  if (v.type != FieldType::Record || v.list.size() != members.size()) return false;
+  R value{};
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (v.list[i].type == FieldType::None) continue;
+    if (!members[i].read(value, v.list[i])) return false;
+  }
+  out = std::move(value);
+  return true;
+}
+template <Record R>
+FieldValue make(const R& v) {
+  std::vector<FieldValue> values;
+  for (const auto& m : record_members(&v)) values.push_back(m.make(v));
+  return FieldValue::of_record(std::move(values));
+}
+
 }  // namespace field_detail
+
+template <class R, class M>
+RecordMember<R> record_member(std::string name, M R::*member) {
+  RecordMember<R> m;
+  m.info.name = std::move(name);
+  field_detail::describe(m.info, static_cast<const M*>(nullptr));
+  m.read = [member](R& r, const FieldValue& v) { return field_detail::read(v, r.*member); };
+  m.make = [member](const R& r) { return field_detail::make(r.*member); };
+  return m;
+}
 
 // A field backed by a data member of component class C.
 template <class C, class M>
