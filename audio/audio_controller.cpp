@@ -3,10 +3,8 @@
 
 #include "audio/audio_manager.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/bundle/component_registry.h"
 #include "engine/core/log.h"
-#include "lua/binding/lua_link.h"
-
-SPROUT_LUA_LINK(AudioController);
 
 namespace sprout {
 
@@ -87,3 +85,20 @@ int AudioController::PlayingCount(const std::string& key) const {
 }
 
 }  // namespace sprout
+
+// In prefabs and scenes: maxCountAtSameTime, audios (a list of {"key": ..., "clip": ...}). A list
+// set after the controller woke is indexed at once.
+SPROUT_COMPONENT_TYPES(AudioController) {
+  using sprout::AudioController;
+  using namespace sprout::engine;
+  FieldInfo audios = member_field("audios", &AudioController::audios);
+  audios.set = [](Component& c, const FieldValue& v) {
+    auto* controller = dynamic_cast<AudioController*>(&c);
+    std::vector<AudioController::AudioRec> list;
+    if (!controller || !field_detail::read(v, list)) return false;
+    controller->SetAudios(std::move(list));
+    return true;
+  };
+  ComponentRegistry::register_component<AudioController>(
+      "AudioController", {member_field("maxCountAtSameTime", &AudioController::maxCountAtSameTime), std::move(audios)});
+}

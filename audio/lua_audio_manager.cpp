@@ -8,9 +8,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source_component.h"
 #include "lua/binding/lua_binder.h"
-#include "engine/bundle/component_registry.h"
 #include "lua/binding/lua_convert.h"
-#include "lua/binding/lua_fields.h"
 #include "lua/binding/lua_thunk.h"
 
 using sprout::AudioController;
@@ -159,24 +157,6 @@ int w_controller_stop(lua_State* L) {
   return 0;
 }
 
-// audios: the prepared clips as {key =, clip =} tables, through the registry's field.
-const engine::FieldInfo& audios_field() {
-  const engine::ComponentType* t = engine::ComponentRegistry::find("AudioController");
-  const engine::FieldInfo* f = t ? t->field("audios") : nullptr;
-  if (!f) throw std::runtime_error("AudioController is not registered");
-  return *f;
-}
-int w_get_audios(lua_State* L) {
-  lua::push_field_value(L, audios_field().get(*controller(L)), audios_field());
-  return 1;
-}
-int w_set_audios(lua_State* L) {
-  AudioController* c = controller(L);
-  engine::FieldValue v = lua::check_field_value(L, 2, audios_field());
-  if (!audios_field().set(*c, v)) lua::raise("AudioController.audios: the list does not fit");
-  return 0;
-}
-
 int w_controller_stop_all(lua_State* L) {
   controller(L)->StopAll();
   return 0;
@@ -188,51 +168,6 @@ using Source = engine::AudioSourceComponent;
 
 Source* source(lua_State* L) { return lua::check_object<Source>(L, 1); }
 
-int w_get_clip(lua_State* L) {
-  lua::push(L, source(L)->clip());
-  return 1;
-}
-int w_set_clip(lua_State* L) {
-  Source* s = source(L);
-  s->set_clip(lua::opt_shared_ptr<engine::AudioClip>(L, 2));
-  return 0;
-}
-int w_get_loop(lua_State* L) {
-  lua::push(L, source(L)->loop());
-  return 1;
-}
-int w_set_loop(lua_State* L) {
-  Source* s = source(L);
-  s->set_loop(lua::check_bool(L, 2));
-  return 0;
-}
-int w_get_source_volume(lua_State* L) {
-  lua::push(L, source(L)->volume());
-  return 1;
-}
-int w_set_source_volume(lua_State* L) {
-  Source* s = source(L);
-  s->set_volume(lua::check_float(L, 2));
-  return 0;
-}
-int w_get_pitch(lua_State* L) {
-  lua::push(L, source(L)->pitch());
-  return 1;
-}
-int w_set_pitch(lua_State* L) {
-  Source* s = source(L);
-  s->set_pitch(lua::check_float(L, 2));
-  return 0;
-}
-int w_get_play_on_awake(lua_State* L) {
-  lua::push(L, source(L)->play_on_awake());
-  return 1;
-}
-int w_set_play_on_awake(lua_State* L) {
-  Source* s = source(L);
-  s->set_play_on_awake(lua::check_bool(L, 2));
-  return 0;
-}
 int w_is_playing(lua_State* L) {
   lua::push(L, source(L)->is_playing());
   return 1;
@@ -294,32 +229,22 @@ SPROUT_LUA_BINDER(AudioManager) {
 }
 
 SPROUT_LUA_BINDER(AudioController) {
-  auto builder = b.cls<AudioController, engine::Component>("AudioController");
+  auto builder = b.extend<AudioController>();
   builder.instance(w_controller_instance)
       .method("PlayOnce", w_play_once)
       .method("Play", w_play)
       .method("Stop", w_controller_stop)
-      .method("StopAll", w_controller_stop_all)
-      .property("maxCountAtSameTime", lua::field_get<&AudioController::maxCountAtSameTime>,
-                lua::field_set<&AudioController::maxCountAtSameTime>)
-      .property("audios", w_get_audios, w_set_audios);
-  lua::set_component_factory<AudioController>(builder);
+      .method("StopAll", w_controller_stop_all);
 }
 
 SPROUT_LUA_BINDER(AudioSource) {
-  auto builder = b.cls<Source, engine::Component>("AudioSource");
-  builder.property("clip", w_get_clip, w_set_clip)
-      .property("loop", w_get_loop, w_set_loop)
-      .property("volume", w_get_source_volume, w_set_source_volume)
-      .property("pitch", w_get_pitch, w_set_pitch)
-      .property("playOnAwake", w_get_play_on_awake, w_set_play_on_awake)
-      .property("isPlaying", w_is_playing)
+  auto builder = b.extend<Source>();
+  builder.property("isPlaying", w_is_playing)
       .property("time", w_get_time, w_set_time)
       .method("Play", lua::thunk<&Source::play>)
       .method("Stop", lua::thunk<&Source::stop>)
       .method("Pause", lua::thunk<&Source::pause>)
       .method("UnPause", lua::thunk<&Source::unpause>);
-  lua::set_component_factory<Source>(builder);
 
   b.cls<engine::AudioClip>("AudioClip")
       .property("name", w_clip_name)

@@ -23,7 +23,6 @@
 #include "platform/sdk_handler.h"
 #include "platform/sdk_messages.h"
 #include "platform/share_controller_script.h"
-#include "lua/binding/lua_link.h"
 
 namespace sprout::platform {
 namespace {
@@ -309,6 +308,3 @@ void PluginManager::OnNeedUpgradeVersion(const std::string& message) {
 }
 
 }  // namespace sprout::platform
-
-// Keeps the script binding in the link.
-SPROUT_LUA_LINK(PluginManager);

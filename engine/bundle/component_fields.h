@@ -20,6 +20,7 @@
 //   }
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -241,6 +242,44 @@ FieldInfo accessor_field(std::string name, FieldType type, std::function<bool(C&
     return self ? get(*self) : FieldValue{};
   };
   return f;
+}
+
+// A field read and written through a getter and a setter of class C (member functions or
+// callables taking the component); its type is that of the value type V.
+//
+//   property_field<Canvas, int>("sortingOrder", &Canvas::sorting_order, &Canvas::set_sorting_order)
+template <class C, class V, class Get, class Set>
+FieldInfo property_field(std::string name, Get get, Set set) {
+  FieldInfo f;
+  field_detail::describe(f, static_cast<const V*>(nullptr));
+  FieldType type = f.type, element = f.element;
+  AssetKind kind = f.asset_kind;
+  FieldInfo out = accessor_field<C>(
+      std::move(name), type,
+      [set](C& c, const FieldValue& v) {
+        V value{};
+        if (!field_detail::read(v, value)) return false;
+        std::invoke(set, c, std::move(value));
+        return true;
+      },
+      [get](const C& c) { return field_detail::make(static_cast<V>(std::invoke(get, c))); }, element, kind);
+  out.members = std::move(f.members);
+  out.accepts = std::move(f.accepts);
+  return out;
+}
+
+// An enumeration stored as its number; numbers outside [lo, hi] do not fit.
+template <class C, class E, class Get, class Set>
+FieldInfo enum_field(std::string name, int lo, int hi, Get get, Set set) {
+  return accessor_field<C>(
+      std::move(name), FieldType::Int,
+      [set, lo, hi](C& c, const FieldValue& v) {
+        int value = 0;
+        if (!field_detail::read(v, value) || value < lo || value > hi) return false;
+        std::invoke(set, c, static_cast<E>(value));
+        return true;
+      },
+      [get](const C& c) { return field_detail::make(static_cast<int>(std::invoke(get, c))); });
 }
 
 }  // namespace sprout::engine

@@ -781,6 +781,20 @@ ClassBuilder& ClassBuilder::meta(const char* event, BoundFn fn) {
   return *this;
 }
 
+ClassBuilder& ClassBuilder::property_with(const char* name, Guarded get, Guarded set) {
+  std::string qualified = cls_.name + "." + name;
+  int upvalue = lua_gettop(L_);
+  for (auto [fn, table] : {std::pair{get.fn, getters_}, std::pair{set.fn, setters_}}) {
+    if (!fn) continue;
+    lua_pushstring(L_, qualified.c_str());
+    lua_pushvalue(L_, upvalue);
+    lua_pushcclosure(L_, fn, 2);
+    raw_setfield(L_, table, name);
+  }
+  lua_pop(L_, 1);
+  return *this;
+}
+
 ClassBuilder& ClassBuilder::event(const char* name, BoundFn get, BoundFn set) {
   property(name, get, set);
   for (const auto& e : cls_.events) {

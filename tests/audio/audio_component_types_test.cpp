@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/audio_component_types.h"
 #include "audio/audio_controller.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source_component.h"
@@ -24,8 +23,6 @@ using AudioComponentTypesTest = test::EngineTest;
 // bundle's sound, fields set after the source woke (it would not play on awake), and prepared
 // clips that content cannot hand to the controller.
 TEST_F(AudioComponentTypesTest, PrefabMakesPlayingSources) {
-  register_audio_component_types();
-  register_audio_component_types();  // a second call changes nothing
   ASSERT_TRUE(test::write_tone(root_ / "hum.wav", 0.5));
   engine::BundleWriter w("toys.bundle");
   w.add_audio_clip("Hum", *engine::read_file(root_ / "hum.wav"));

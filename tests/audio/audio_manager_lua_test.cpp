@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/audio_component_types.h"
 #include "audio/audio_controller.h"
 #include "lua/binding/lua_state.h"
 #include "tests/audio/audio_test_fixture.h"
@@ -15,7 +14,6 @@ namespace {
 class AudioManagerLuaTest : public test::AudioManagerTest {
  protected:
   AudioManagerLuaTest() {
-    register_audio_component_types();
     vm_ = lua::LuaState::create(nullptr);
     vm_->open_classes();
   }
