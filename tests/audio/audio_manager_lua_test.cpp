@@ -5,33 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_controller.h"
-#include "lua/binding/lua_state.h"
 #include "tests/audio/audio_test_fixture.h"
+#include "tests/support/lua_vm_fixture.h"
 
 namespace sprout {
 namespace {
 
-class AudioManagerLuaTest : public test::AudioManagerTest {
- protected:
-  AudioManagerLuaTest() {
-    vm_ = lua::LuaState::create(nullptr);
-    vm_->open_classes();
-  }
-  ~AudioManagerLuaTest() override { vm_->close(); }
-
-  void run(const std::string& code) {
-    lua::LuaError error;
-    ASSERT_TRUE(vm_->do_string(code, "test", &error)) << error.full();
-  }
-  std::string global(const char* name) {
-    lua_getglobal(vm_->L(), name);
-    std::string v = lua_isstring(vm_->L(), -1) ? lua_tostring(vm_->L(), -1) : "<not a string>";
-    lua_pop(vm_->L(), 1);
-    return v;
-  }
-
-  std::shared_ptr<lua::LuaState> vm_;
-};
+using AudioManagerLuaTest = test::WithLuaVm<test::AudioManagerTest>;
 
 // Catches a member missing or misnamed for scripts, wrong defaults for omitted arguments, and
 // GUIDs or sources that do not convert.
