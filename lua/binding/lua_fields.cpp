@@ -109,15 +109,21 @@ FieldValue check_value(lua_State* L, int idx, FieldType type, const FieldInfo& f
       if (lua_type(L, idx) != LUA_TBOOLEAN) mismatch(L, idx, where, "boolean");
       return FieldValue::of_bool(lua_toboolean(L, idx) != 0);
     case FieldType::Int: {
-      double d = lua_type(L, idx) == LUA_TNUMBER ? lua_tonumber(L, idx) : NAN;
-      if (!(std::floor(d) == d && std::fabs(d) < 9e15)) mismatch(L, idx, where, "integer");
+      // As every integer argument of the binding: any number, truncated toward zero.
+      int is_number = 0;
+      double d = lua_tonumberx(L, idx, &is_number);
+      if (!is_number || !(std::fabs(d) < 9e15)) mismatch(L, idx, where, "number in integer range");
       return FieldValue::of_int(static_cast<int64_t>(d));
     }
-    case FieldType::Float:
-      if (lua_type(L, idx) != LUA_TNUMBER) mismatch(L, idx, where, "number");
-      return FieldValue::of_float(lua_tonumber(L, idx));
+    case FieldType::Float: {
+      int is_number = 0;
+      double d = lua_tonumberx(L, idx, &is_number);
+      if (!is_number) mismatch(L, idx, where, "number");
+      return FieldValue::of_float(d);
+    }
     case FieldType::String:
-      if (lua_type(L, idx) != LUA_TSTRING) mismatch(L, idx, where, "string");
+      // As every string argument: a number reads as its text.
+      if (lua_type(L, idx) != LUA_TSTRING && lua_type(L, idx) != LUA_TNUMBER) mismatch(L, idx, where, "string");
       return FieldValue::of_string(std::string(check_string(L, idx)));
     case FieldType::Vector2: {
       glm::vec2 p = check_arg<glm::vec2>(L, idx);

@@ -103,7 +103,7 @@ TEST_F(AudioManagerLuaTest, ScriptsFillTheControllersClips) {
   };
   const Case cases[] = {
       {"42", "bad value for audios (table expected, got number)"},
-      {"{{key = 7}}", "bad value for audios[1].key (string expected, got number)"},
+      {"{{key = {}}}", "bad value for audios[1].key (string expected, got table)"},
       {"{{key = 'x', clip = 'pop'}}", "bad value for audios[1].clip (audio expected, got string)"},
       {"{{key = 'x', clip = AudioController.Instance}}", "bad value for audios[1].clip (audio expected"},
   };

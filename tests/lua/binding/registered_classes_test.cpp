@@ -56,6 +56,7 @@ TEST_F(RegisteredClassTest, FieldsAreProperties) {
   };
   const Case cases[] = {
       {"Canvas", "sortingOrder", "5", "c.sortingOrder", "5"},
+      {"Canvas", "sortingLayerID", "-2.7", "c.sortingLayerID", "-2"},  // truncated, as integer arguments are
       {"Canvas", "renderMode", "1", "c.renderMode", "1"},
       {"CanvasGroup", "alpha", "0.5", "c.alpha", "0.5"},
       {"CanvasGroup", "interactable", "false", "tostring(c.interactable)", "false"},
@@ -93,8 +94,9 @@ TEST_F(RegisteredClassTest, BadValuesRaise) {
     const char* error;
   };
   const Case cases[] = {
-      {"c.sortingOrder = 'x'", "bad value for sortingOrder (integer expected, got string)"},
-      {"c.sortingOrder = 1.5", "bad value for sortingOrder (integer expected, got number)"},
+      {"c.sortingOrder = 'x'", "bad value for sortingOrder (number in integer range expected, got string)"},
+      {"c.sortingOrder = 2^60", "bad value for sortingOrder (number in integer range expected, got number)"},
+      {"c.sortingOrder = 2^40", "bad value for sortingOrder (the value does not fit the field)"},
       {"c.renderMode = 7", "bad value for renderMode (the value does not fit the field)"},
       {"t.text = {}", "bad value for text (string expected, got table)"},
       {"c.nope = 1", "field or property 'nope' does not exist in Canvas"},
