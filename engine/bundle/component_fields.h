@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -203,6 +204,17 @@ RecordMember<R> record_member(std::string name, M R::*member) {
   return m;
 }
 
+namespace field_detail {
+// The component as a C, or null: a component of exactly C takes the cheap way (field access
+// from scripts runs per call), anything else the checked cast, so a caller holding the wrong
+// component gets a refusal, not a stray write.
+template <class C, class Any>
+C* as(Any& c) {
+  if (typeid(c) == typeid(C)) return static_cast<C*>(&c);
+  return dynamic_cast<C*>(&c);
+}
+}  // namespace field_detail
+
 // A field backed by a data member of component class C.
 template <class C, class M>
 FieldInfo member_field(std::string name, M C::*member) {
@@ -210,13 +222,12 @@ FieldInfo member_field(std::string name, M C::*member) {
   FieldInfo f;
   f.name = std::move(name);
   field_detail::describe(f, static_cast<const M*>(nullptr));
-  // dynamic_cast: a caller holding the wrong component gets a refusal, not a stray write.
   f.set = [member](Component& c, const FieldValue& v) {
-    C* self = dynamic_cast<C*>(&c);
+    C* self = field_detail::as<C>(c);
     return self && field_detail::read(v, self->*member);
   };
   f.get = [member](const Component& c) {
-    const C* self = dynamic_cast<const C*>(&c);
+    const C* self = field_detail::as<const C>(c);
     return self ? field_detail::make(self->*member) : FieldValue{};
   };
   return f;
@@ -234,11 +245,11 @@ FieldInfo accessor_field(std::string name, FieldType type, std::function<bool(C&
   f.element = element;
   f.asset_kind = asset_kind;
   f.set = [set = std::move(set)](Component& c, const FieldValue& v) {
-    C* self = dynamic_cast<C*>(&c);
+    C* self = field_detail::as<C>(c);
     return self && set(*self, v);
   };
   f.get = [get = std::move(get)](const Component& c) {
-    const C* self = dynamic_cast<const C*>(&c);
+    const C* self = field_detail::as<const C>(c);
     return self ? get(*self) : FieldValue{};
   };
   return f;
