@@ -92,7 +92,7 @@ int add_component(lua_State* L, engine::GameObject& go) {
     return 1;
   }
   const engine::ComponentType* registered = engine::ComponentRegistry::find(t.name);
-  if (!t.cls || !registered || !registered->factory || registered->type != t.cls->type) {
+  if (!t.cls || !registered || !registered->factory || !registered->type || *registered->type != *t.cls->type) {
     raise(t.name + " cannot be added from scripts");
   }
   engine::Component* c = engine::ComponentRegistry::add_component(go, t.name);

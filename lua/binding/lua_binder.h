@@ -65,8 +65,8 @@ class LuaBinder {
 
   // The class of a registered component type (engine/bundle/component_registry.h), which every
   // VM builds from the registry's record before the binders run: Lua-only members (static
-  // methods, events, a faster form of a property) attach to it here. Null-safe: a type that is
-  // not registered is logged and bound under its C++ name.
+  // methods, events, a faster form of a property) attach to it here. A type that is not
+  // registered is logged as an error and bound under its C++ name.
   template <class T>
   ClassBuilder extend() {
     ClassInfo& c = class_info<T>();
