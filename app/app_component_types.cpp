@@ -1,16 +1,22 @@
-// The app shell's components in the component registry.
-#include "app/app_component_types.h"
-
+// The app shell's components in the component registry, so that scenes and prefabs (the
+// launch screen's "Launch") create them with their fields and scripts see them as classes:
+//
+//   MainAppLaunchController  luaCom, loadingBarGroup, loadingProgressText, loadingBarImage,
+//                            progress, targetProgress, progressSpeed
+//   MainAppLaunchPageManager _linkTrans, _link
+//   LinkImageTextEx          text (with link markup) and the fields of Text
+//   GlobalManager            frameRate, multiTouchEnabled, resumeShowAd
+//   ModuleManager
 #include "app/global_manager.h"
 #include "app/link_image_text_ex.h"
 #include "app/main_app_launch_controller.h"
 #include "app/main_app_launch_page_manager.h"
 #include "app/module_manager.h"
-#include "app/ui_type_fields.h"
-#include "engine/bundle/component_fields.h"
-#include "engine/bundle/component_registry.h"
+#include "engine/registry/component_fields.h"
+#include "engine/registry/component_registry.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_fields.h"
 #include "engine/ui/ui_image.h"
 
 namespace sprout {
@@ -35,11 +41,16 @@ FieldInfo bar_field(const char* name, float LaunchProgress::*member) {
 }
 
 }  // namespace
+}  // namespace sprout
 
-void register_app_component_types() {
+SPROUT_COMPONENT_TYPES(AppShell) {
+  using namespace sprout;
   using engine::ComponentRegistry;
+  using engine::FieldInfo;
+  using engine::FieldType;
+  using engine::FieldValue;
   using engine::member_field;
-  register_engine_ui_types();
+  namespace fd = engine::field_detail;
 
   ComponentRegistry::register_component<MainAppLaunchController>(
       "MainAppLaunchController",
@@ -59,7 +70,7 @@ void register_app_component_types() {
                                       member_field("_link", &MainAppLaunchPageManager::_link),
                                   });
 
-  std::vector<FieldInfo> link_fields = text_style_fields();
+  std::vector<FieldInfo> link_fields = engine::text_style_fields();
   link_fields.push_back(engine::accessor_field<LinkImageTextEx>(
       "text", FieldType::String,
       [](LinkImageTextEx& t, const FieldValue& v) {
@@ -69,7 +80,7 @@ void register_app_component_types() {
         return true;
       },
       [](const LinkImageTextEx& t) { return fd::make(t.link_text()); }));
-  ComponentRegistry::register_component<LinkImageTextEx>("LinkImageTextEx", std::move(link_fields));
+  ComponentRegistry::register_component<LinkImageTextEx, engine::Text>("LinkImageTextEx", std::move(link_fields));
 
   ComponentRegistry::register_component<GlobalManager>(
       "GlobalManager", {
@@ -79,5 +90,3 @@ void register_app_component_types() {
                        });
   ComponentRegistry::register_component<ModuleManager>("ModuleManager");
 }
-
-}  // namespace sprout

@@ -22,17 +22,11 @@ int w_is_inited(lua_State* L) {
 }  // namespace
 
 SPROUT_LUA_BINDER(GlobalManager) {
-  auto c = b.cls<GlobalManager, sprout::engine::Component>("GlobalManager");
-  c.static_method("Instance", w_instance)
+  auto c = b.extend<GlobalManager>();
+  c.instance(w_instance)
       .static_method("IsInited", w_is_inited)
-      .property("frameRate", lua::field_get<&GlobalManager::frameRate>, lua::field_set<&GlobalManager::frameRate>)
-      .property("multiTouchEnabled", lua::field_get<&GlobalManager::multiTouchEnabled>,
-                lua::field_set<&GlobalManager::multiTouchEnabled>)
-      .property("resumeShowAd", lua::field_get<&GlobalManager::resumeShowAd>,
-                lua::field_set<&GlobalManager::resumeShowAd>)
       .event("onAppResume", lua::event_get<&GlobalManager::onAppResume>, lua::event_set<&GlobalManager::onAppResume>)
       .event("onInterstitialWillShow", lua::event_get<&GlobalManager::onInterstitialWillShow>,
              lua::event_set<&GlobalManager::onInterstitialWillShow>)
       .method("OnApplicationWillEnterForeground", lua::thunk<&GlobalManager::OnApplicationWillEnterForeground>);
-  lua::set_component_factory<GlobalManager>(c);
 }

@@ -35,10 +35,9 @@ int w_current(lua_State* L) {
 }  // namespace
 
 SPROUT_LUA_BINDER(ModuleManager) {
-  auto c = b.cls<ModuleManager, sprout::engine::Component>("ModuleManager");
-  c.static_method("Instance", w_instance)
+  auto c = b.extend<ModuleManager>();
+  c.instance(w_instance)
       .static_method("IsInited", w_is_inited)
       .method("EnterModule", w_enter_module)
       .property("_currentModuleName", w_current);
-  lua::set_component_factory<ModuleManager>(c);
 }

@@ -6,13 +6,10 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
-#include "lua/binding/lua_link.h"
 #include "platform/ad_type.h"
 #include "platform/ads_manager_script.h"
 #include "platform/plugin_manager.h"
 #include "platform/sdk_handler.h"
-
-SPROUT_LUA_LINK(GlobalManager);
 
 namespace sprout {
 

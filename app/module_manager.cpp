@@ -3,13 +3,10 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
-#include "lua/binding/lua_link.h"
 #include "platform/ad_type.h"
 #include "platform/ads_manager_script.h"
 #include "platform/analytics_sdk_script.h"
 #include "platform/plugin_manager.h"
-
-SPROUT_LUA_LINK(ModuleManager);
 
 namespace sprout {
 

@@ -3,17 +3,30 @@
 
 #include "audio/audio_manager.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/registry/component_registry.h"
 #include "engine/core/log.h"
-#include "lua/binding/lua_link.h"
-
-SPROUT_LUA_LINK(AudioController);
 
 namespace sprout {
 
 using engine::Log;
 
+std::vector<engine::RecordMember<AudioController::AudioRec>> record_members(const AudioController::AudioRec*) {
+  using Rec = AudioController::AudioRec;
+  return {engine::record_member("key", &Rec::key), engine::record_member("clip", &Rec::clip)};
+}
+
 void AudioController::awake() {
   instance_ = this;
+  Index();
+}
+
+void AudioController::SetAudios(std::vector<AudioRec> list) {
+  audios = std::move(list);
+  if (awoken()) Index();
+}
+
+void AudioController::Index() {
+  index.clear();
   for (const auto& rec : audios) {
     if (rec.key.empty()) continue;
     if (!index.emplace(rec.key, rec.clip).second) {
@@ -99,3 +112,20 @@ int AudioController::PlayingCount(const std::string& key) const {
 }
 
 }  // namespace sprout
+
+// In prefabs and scenes: maxCountAtSameTime, audios (a list of {"key": ..., "clip": ...}). A list
+// set after the controller woke is indexed at once.
+SPROUT_COMPONENT_TYPES(AudioController) {
+  using sprout::AudioController;
+  using namespace sprout::engine;
+  FieldInfo audios = member_field("audios", &AudioController::audios);
+  audios.set = [](Component& c, const FieldValue& v) {
+    auto* controller = dynamic_cast<AudioController*>(&c);
+    std::vector<AudioController::AudioRec> list;
+    if (!controller || !field_detail::read(v, list)) return false;
+    controller->SetAudios(std::move(list));
+    return true;
+  };
+  ComponentRegistry::register_component<AudioController>(
+      "AudioController", {member_field("maxCountAtSameTime", &AudioController::maxCountAtSameTime), std::move(audios)});
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/registry/component_fields.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/task.h"
@@ -32,8 +33,10 @@ class AudioController : public engine::Component {
 
   // Copies of one key that PlayOnce lets sound at once.
   int maxCountAtSameTime = 3;
-  // The content's clips; indexed by key when the controller wakes (fill it before that).
+  // The content's clips; indexed by key when the controller wakes. SetAudios replaces them
+  // later and indexes the new list.
   std::vector<AudioRec> audios;
+  void SetAudios(std::vector<AudioRec> list);
 
   // Plays the key's clip once as an effect at volume 1, after `delay` seconds when positive,
   // unless maxCountAtSameTime copies of it are playing through PlayOnce.
@@ -54,11 +57,15 @@ class AudioController : public engine::Component {
  private:
   // The key's clip, or null after the warning for a missing key or clip.
   std::shared_ptr<engine::AudioClip> Find(const std::string& key) const;
+  void Index();
   engine::Task PlayOnceTask(std::string key, std::shared_ptr<engine::AudioClip> clip, float delay);
 
   std::map<std::string, std::shared_ptr<engine::AudioClip>> index;
   std::map<std::string, int> sfxCounter;
   static inline engine::Ref<AudioController> instance_;
 };
+
+// The members of a prepared clip in prefabs, scenes and scripts: {"key": ..., "clip": ...}.
+std::vector<engine::RecordMember<AudioController::AudioRec>> record_members(const AudioController::AudioRec*);
 
 }  // namespace sprout

@@ -14,10 +14,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/web/web_request.h"
-#include "lua/binding/lua_link.h"
 #include "resources/builtin_resources.h"
-
-SPROUT_LUA_LINK(AudioManager);
 
 namespace sprout {
 

@@ -168,51 +168,6 @@ using Source = engine::AudioSourceComponent;
 
 Source* source(lua_State* L) { return lua::check_object<Source>(L, 1); }
 
-int w_get_clip(lua_State* L) {
-  lua::push(L, source(L)->clip());
-  return 1;
-}
-int w_set_clip(lua_State* L) {
-  Source* s = source(L);
-  s->set_clip(lua::opt_shared_ptr<engine::AudioClip>(L, 2));
-  return 0;
-}
-int w_get_loop(lua_State* L) {
-  lua::push(L, source(L)->loop());
-  return 1;
-}
-int w_set_loop(lua_State* L) {
-  Source* s = source(L);
-  s->set_loop(lua::check_bool(L, 2));
-  return 0;
-}
-int w_get_source_volume(lua_State* L) {
-  lua::push(L, source(L)->volume());
-  return 1;
-}
-int w_set_source_volume(lua_State* L) {
-  Source* s = source(L);
-  s->set_volume(lua::check_float(L, 2));
-  return 0;
-}
-int w_get_pitch(lua_State* L) {
-  lua::push(L, source(L)->pitch());
-  return 1;
-}
-int w_set_pitch(lua_State* L) {
-  Source* s = source(L);
-  s->set_pitch(lua::check_float(L, 2));
-  return 0;
-}
-int w_get_play_on_awake(lua_State* L) {
-  lua::push(L, source(L)->play_on_awake());
-  return 1;
-}
-int w_set_play_on_awake(lua_State* L) {
-  Source* s = source(L);
-  s->set_play_on_awake(lua::check_bool(L, 2));
-  return 0;
-}
 int w_is_playing(lua_State* L) {
   lua::push(L, source(L)->is_playing());
   return 1;
@@ -254,7 +209,7 @@ SPROUT_LUA_BINDER(AudioManager) {
   using lua::field_get;
   using lua::field_set;
   b.cls<AudioManager, engine::Component>("AudioManager")
-      .static_property("Instance", w_instance)
+      .instance(w_instance)
       .static_property("IsInited", w_is_inited)
       .method("PlaySoundEffect", w_play_sound_effect)
       .method("StopSoundEffect", w_stop_sound_effect)
@@ -274,31 +229,22 @@ SPROUT_LUA_BINDER(AudioManager) {
 }
 
 SPROUT_LUA_BINDER(AudioController) {
-  auto builder = b.cls<AudioController, engine::Component>("AudioController");
-  builder.static_property("Instance", w_controller_instance)
+  auto builder = b.extend<AudioController>();
+  builder.instance(w_controller_instance)
       .method("PlayOnce", w_play_once)
       .method("Play", w_play)
       .method("Stop", w_controller_stop)
-      .method("StopAll", w_controller_stop_all)
-      .property("maxCountAtSameTime", lua::field_get<&AudioController::maxCountAtSameTime>,
-                lua::field_set<&AudioController::maxCountAtSameTime>);
-  lua::set_component_factory<AudioController>(builder);
+      .method("StopAll", w_controller_stop_all);
 }
 
 SPROUT_LUA_BINDER(AudioSource) {
-  auto builder = b.cls<Source, engine::Component>("AudioSource");
-  builder.property("clip", w_get_clip, w_set_clip)
-      .property("loop", w_get_loop, w_set_loop)
-      .property("volume", w_get_source_volume, w_set_source_volume)
-      .property("pitch", w_get_pitch, w_set_pitch)
-      .property("playOnAwake", w_get_play_on_awake, w_set_play_on_awake)
-      .property("isPlaying", w_is_playing)
+  auto builder = b.extend<Source>();
+  builder.property("isPlaying", w_is_playing)
       .property("time", w_get_time, w_set_time)
       .method("Play", lua::thunk<&Source::play>)
       .method("Stop", lua::thunk<&Source::stop>)
       .method("Pause", lua::thunk<&Source::pause>)
       .method("UnPause", lua::thunk<&Source::unpause>);
-  lua::set_component_factory<Source>(builder);
 
   b.cls<engine::AudioClip>("AudioClip")
       .property("name", w_clip_name)

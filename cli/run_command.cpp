@@ -11,11 +11,9 @@
 
 #include <fmt/core.h>
 
-#include "app/app_component_types.h"
 #include "app/build_settings.h"
 #include "app/launch_page_scene.h"
 #include "app/main_app_launch_controller.h"
-#include "audio/audio_component_types.h"
 #include "cli/run_options.h"
 #include "content/update/content_settings.h"
 #include "engine/core/engine.h"
@@ -167,10 +165,6 @@ int run_command(const RunOptions& options) {
     set_server_urls(options.servers);
     keep_server_urls(true);  // build.json must not replace them
   }
-  // Content creates components by type name: every room registers its own.
-  register_audio_component_types();
-  register_app_component_types();
-
   engine::Engine engine(eo);
   fmt::print("sprout run: platform {}{}, screen {}x{}, data {}\n", options.platform,
              eo.profile.device_build ? " (device)" : "", eo.profile.screen_width, eo.profile.screen_height,

@@ -113,8 +113,8 @@ int w_state_collect(lua_State* L) {
 
 SPROUT_LUA_BINDER(LuaManager) {
   b.cls<lua::LuaState>("LuaState").method("LiveRefs", w_state_refs).method("Collect", w_state_collect);
-  b.cls<LuaManager, sprout::engine::Component>("LuaManager")
-      .static_method("Instance", w_instance)
+  b.extend<LuaManager>()
+      .instance(w_instance)
       .static_method("IsInited", w_is_inited)
       .method("Lua", w_lua)
       .method("DoFile", w_do_file)

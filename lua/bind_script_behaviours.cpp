@@ -67,25 +67,24 @@ int w_get(lua_State* L) {
 
 template <class T>
 void bind_common(lua::ClassBuilder& c) {
+  // The record as a shared AssetsRef handle (the one the script's Awake gets), rather than the
+  // copy a generated record property would give.
   c.property("assetsRef", lua::field_get<&T::assetsRef>, lua::field_set<&T::assetsRef>)
-      .property("useRequireLua", lua::field_get<&T::useRequireLua>, lua::field_set<&T::useRequireLua>)
-      .property("luaPath", lua::field_get<&T::luaPath>, lua::field_set<&T::luaPath>)
       .property("scriptName", w_script_name<T>)
       .method("CallLuaFun", w_call<T>)
       .method("CSCallLuaFun", w_cs_call<T>)
       .static_method("Add", w_add<T>);
-  lua::set_component_factory<T>(c);
 }
 
 }  // namespace
 
 SPROUT_LUA_BINDER(LuaBehaviour) {
-  auto c = b.cls<LuaBehaviour, engine::Component>("LuaBehaviour");
+  auto c = b.extend<LuaBehaviour>();
   bind_common<LuaBehaviour>(c);
 }
 
 SPROUT_LUA_BINDER(LuaComponent) {
-  auto c = b.cls<LuaComponent, engine::Component>("LuaComponent");
+  auto c = b.extend<LuaComponent>();
   bind_common<LuaComponent>(c);
   c.property("luaTable", w_lua_table).static_method("Get", w_get);
 }

@@ -1,6 +1,7 @@
 // Table scripts: loading at wake-up and the forwarded lifecycle calls.
 #include "lua/lua_behaviour.h"
 
+#include "engine/registry/component_registry.h"
 #include "engine/core/game_object.h"
 #include "lua/lua_manager.h"
 
@@ -47,3 +48,9 @@ void LuaBehaviour::CSCallLuaFun(std::string_view text) {
 }
 
 }  // namespace sprout
+
+// In prefabs and scenes: luaPath, useRequireLua, assetsRef.
+SPROUT_COMPONENT_TYPES(LuaBehaviour) {
+  sprout::engine::ComponentRegistry::register_component<sprout::LuaBehaviour>(
+      "LuaBehaviour", sprout::script_behaviour_fields<sprout::LuaBehaviour>());
+}

@@ -1,6 +1,7 @@
 // Class scripts: the class table, the instance, the forwarded calls and Get.
 #include "lua/lua_component.h"
 
+#include "engine/registry/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "lua/lua_behaviour.h"
@@ -115,3 +116,9 @@ lua::LuaRef LuaComponent::Get(const engine::GameObject* go, const lua::LuaRef& c
 }
 
 }  // namespace sprout
+
+// In prefabs and scenes: luaPath, useRequireLua, assetsRef.
+SPROUT_COMPONENT_TYPES(LuaComponent) {
+  sprout::engine::ComponentRegistry::register_component<sprout::LuaComponent>(
+      "LuaComponent", sprout::script_behaviour_fields<sprout::LuaComponent>());
+}

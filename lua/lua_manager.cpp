@@ -9,21 +9,14 @@
 
 #include "config/app_const.h"
 #include "config/app_paths.h"
+#include "engine/registry/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "lua/binding/lua_coroutines.h"
-#include "lua/binding/lua_link.h"
 #include "lua/lua_loader.h"
 #include "lua/lua_looper.h"
-
-SPROUT_LUA_LINK(LuaManager);
-SPROUT_LUA_LINK(LuaBehaviour);
-SPROUT_LUA_LINK(LuaComponent);
-SPROUT_LUA_LINK(AssetsRef);
-SPROUT_LUA_LINK(AppConst);
-SPROUT_LUA_LINK(Util);  // brings the whole utility library with it
 
 namespace sprout {
 
@@ -184,3 +177,7 @@ void LuaManager::Close() {
 }
 
 }  // namespace sprout
+
+SPROUT_COMPONENT_TYPES(LuaManager) {
+  sprout::engine::ComponentRegistry::register_component<sprout::LuaManager>("LuaManager");
+}

@@ -3,7 +3,6 @@
 #include "platform/ad_type.h"
 #include "platform/native_bridge.h"
 #include "platform/zel_ads_adapter.h"
-#include "lua/binding/lua_link.h"
 
 namespace sprout::platform {
 
@@ -40,6 +39,3 @@ void AdsManagerScript::StopAdsRequests() {
 }
 
 }  // namespace sprout::platform
-
-// Keeps the script binding in the link.
-SPROUT_LUA_LINK(AdsManagerScript);

@@ -2,7 +2,6 @@
 
 #include "platform/native_bridge.h"
 #include "platform/zel_analytics_adapter.h"
-#include "lua/binding/lua_link.h"
 
 namespace sprout::platform {
 namespace {
@@ -43,6 +42,3 @@ void AnalyticsSDKScript::SetUserProperty(const std::string& key, const std::stri
 }
 
 }  // namespace sprout::platform
-
-// Keeps the script binding in the link.
-SPROUT_LUA_LINK(AnalyticsSDKScript);

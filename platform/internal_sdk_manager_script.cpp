@@ -8,7 +8,6 @@
 #include "engine/core/game_object.h"
 #include "platform/native_bridge.h"
 #include "platform/zel_internal_adapter.h"
-#include "lua/binding/lua_link.h"
 
 namespace sprout::platform {
 namespace {
@@ -199,6 +198,3 @@ bool InternalSDKManagerScript::hasNotch() {
 }
 
 }  // namespace sprout::platform
-
-// Keeps the script binding in the link.
-SPROUT_LUA_LINK(InternalSDKManagerScript);

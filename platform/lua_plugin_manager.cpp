@@ -130,7 +130,7 @@ SPROUT_LUA_BINDER(PluginManager) {
   using P = PluginManager;
   using namespace sprout::platform;
   b.cls<P, sprout::engine::Component>("PluginManager")
-      .static_property("Instance", w_instance)
+      .instance(w_instance)
       .static_property("IsInited", w_is_inited)
       .constant("AdUnlockNoNetwork", P::AdUnlockNoNetwork)
       .constant("AdLoadProblem", P::AdLoadProblem)

@@ -2,7 +2,6 @@
 
 #include "platform/native_bridge.h"
 #include "platform/zel_more_games_adapter.h"
-#include "lua/binding/lua_link.h"
 
 namespace sprout::platform {
 namespace {
@@ -56,6 +55,3 @@ void MoreGameManagerScript::moreGameIconChanged(int32_t index) {
 }
 
 }  // namespace sprout::platform
-
-// Keeps the script binding in the link.
-SPROUT_LUA_LINK(MoreGameManagerScript);

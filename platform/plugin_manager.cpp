@@ -9,7 +9,6 @@
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
 #include "engine/render/texture.h"
-#include "lua/binding/lua_link.h"
 #include "lua/util/util_sdk.h"
 #include "platform/ads_manager_script.h"
 #include "platform/analytics_sdk_script.h"
@@ -320,6 +319,3 @@ void PluginManager::OnNeedUpgradeVersion(const std::string& message) {
 }
 
 }  // namespace sprout::platform
-
-// Keeps the script binding in the link.
-SPROUT_LUA_LINK(PluginManager);

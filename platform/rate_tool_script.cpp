@@ -2,7 +2,6 @@
 
 #include "platform/native_bridge.h"
 #include "platform/zel_internal_adapter.h"
-#include "lua/binding/lua_link.h"
 
 namespace sprout::platform {
 
@@ -21,6 +20,3 @@ void RateToolScript::OpenUrl(const std::string& url) {
 }
 
 }  // namespace sprout::platform
-
-// Keeps the script binding in the link.
-SPROUT_LUA_LINK(RateToolScript);

@@ -1,7 +1,6 @@
 #include "platform/runtime_permission_script.h"
 
 #include "platform/zel_permission_adapter.h"
-#include "lua/binding/lua_link.h"
 
 namespace sprout::platform {
 
@@ -15,6 +14,3 @@ void RuntimePermissionScript::RequestPermissions(int32_t request_code, int64_t p
 }
 
 }  // namespace sprout::platform
-
-// Keeps the script binding in the link.
-SPROUT_LUA_LINK(RuntimePermissionScript);

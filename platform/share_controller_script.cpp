@@ -5,7 +5,6 @@
 #include "platform/internal_sdk_manager_script.h"
 #include "platform/native_bridge.h"
 #include "platform/zel_internal_adapter.h"
-#include "lua/binding/lua_link.h"
 
 namespace sprout::platform {
 
@@ -42,6 +41,3 @@ std::optional<std::string> ShareControllerScript::SaveImage(const std::string& f
 }
 
 }  // namespace sprout::platform
-
-// Keeps the script binding in the link.
-SPROUT_LUA_LINK(ShareControllerScript);

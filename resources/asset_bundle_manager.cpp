@@ -15,9 +15,6 @@
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
 #include "engine/web/local_source.h"
-#include "lua/binding/lua_link.h"
-
-SPROUT_LUA_LINK(AssetBundleManager);
 
 namespace sprout {
 namespace {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/bundle/asset_kind.h"
+#include "engine/registry/asset_kind.h"
 #include "engine/core/wait_object.h"
 
 namespace sprout::engine {

@@ -78,7 +78,7 @@ int w_dispose_all(lua_State* L) {
 
 SPROUT_LUA_BINDER(AssetBundleManager) {
   b.cls<AssetBundleManager, sprout::engine::Component>("AssetBundleManager")
-      .static_property("Instance", w_instance)
+      .instance(w_instance)
       .static_property("IsInited", w_is_inited)
       .method("LoadAsset", w_load_asset)
       .method("GetAssetBundle", lua::thunk<&AssetBundleManager::GetAssetBundle>)

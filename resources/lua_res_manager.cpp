@@ -302,7 +302,7 @@ SPROUT_LUA_BINDER(ResManager) {
   using lua::field_get;
   using lua::field_set;
   b.cls<ResManager, engine::Component>("ResManager")
-      .static_property("Instance", w_instance)
+      .instance(w_instance)
       .static_property("IsInited", w_is_inited)
       .method("LoadAsset", w_load_asset)
       .method("LoadGroup", w_load_group)

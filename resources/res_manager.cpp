@@ -10,10 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
-#include "lua/binding/lua_link.h"
 #include "resources/res_manager_files.h"
-
-SPROUT_LUA_LINK(ResManager);
 
 namespace sprout {
 

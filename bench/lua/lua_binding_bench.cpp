@@ -12,6 +12,8 @@
 #include <lua.hpp>
 
 #include "engine/bundle/bundle_writer.h"
+#include "engine/registry/component_fields.h"
+#include "engine/registry/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "lua/binding/lua_binder.h"
@@ -33,6 +35,13 @@ class CounterComponent : public sprout::engine::Component {
   const char* type_name() const override { return "BenchCounterComponent"; }
   double total = 0;
   double add(double v) { return total += v; }
+};
+
+// A component whose script class the registry builds from its one field.
+class FieldComponent : public sprout::engine::Component {
+ public:
+  const char* type_name() const override { return "BenchFieldComponent"; }
+  float total = 0;
 };
 
 int raw_add(lua_State* L) {
@@ -57,6 +66,12 @@ SPROUT_LUA_BINDER(BenchCounter) {
   b.cls<Counter>("BenchCounter").method("Add", thunk<&Counter::add>).method("Checked", checked_method).property("total", field_get<&Counter::total>);
   b.cls<CounterComponent, sprout::engine::Component>("BenchCounterComponent")
       .method("Add", thunk<&CounterComponent::add>);
+}
+
+SPROUT_COMPONENT_TYPES(BenchFieldComponent) {
+  using namespace sprout::engine;
+  ComponentRegistry::register_component<FieldComponent>("BenchFieldComponent",
+                                                        {member_field("total", &FieldComponent::total)});
 }
 
 namespace sprout {
@@ -135,6 +150,19 @@ void BM_BoundPropertyGet(benchmark::State& state) {
 }
 BENCHMARK(BM_BoundPropertyGet)->Unit(benchmark::kMicrosecond);
 
+// A property the registry made from a serialized field (through the field's accessors and a
+// field value), on a scene object.
+void BM_RegisteredFieldGet(benchmark::State& state) {
+  engine::Engine engine;
+  auto* c = engine::GameObject::create("field")->add_component<FieldComponent>();
+  Vm vm("", "local n = ... local o = field_owner local x for i = 1, n do x = o.total end");
+  lua::push_object(vm.state->L(), c);
+  lua_setglobal(vm.state->L(), "field_owner");
+  for (auto _ : state) vm.run();
+  per_call(state);
+}
+BENCHMARK(BM_RegisteredFieldGet)->Unit(benchmark::kMicrosecond);
+
 // 1,000 small modules spread over the eight Lua bundles, each required once by a fresh loader.
 void BM_RequireFromBundles(benchmark::State& state) {
   namespace fs = std::filesystem;
@@ -191,7 +219,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double raw = times_["BM_RawCFunction"];
     if (raw <= 0) return;
     for (const char* name :
-         {"BM_BoundMethod", "BM_BoundMethodOnSceneObject", "BM_HandWrittenMethod", "BM_BoundPropertyGet"}) {
+         {"BM_BoundMethod", "BM_BoundMethodOnSceneObject", "BM_HandWrittenMethod", "BM_BoundPropertyGet",
+          "BM_RegisteredFieldGet"}) {
       if (times_.count(name)) {
         std::printf("%-30s %.2fx the raw lua_CFunction (target <= 2.00x)\n", name, times_[name] / raw);
       }

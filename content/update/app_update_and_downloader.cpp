@@ -17,9 +17,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "lua/binding/lua_link.h"
-
-SPROUT_LUA_LINK(AppUpdateAndDownloader);
 
 namespace sprout {
 namespace {

@@ -166,7 +166,7 @@ SPROUT_LUA_BINDER(AppUpdateAndDownloader) {
       .property("_Version", field_get<&SubAppConfig::_Version>, field_set<&SubAppConfig::_Version>);
   b.cls<AppUpdateAndDownloader, sprout::engine::Component>("AppUpdateAndDownloader")
       .constant("MAINAPP", AppUpdateAndDownloader::MAINAPP)
-      .static_method("Instance", w_instance)
+      .instance(w_instance)
       .static_method("IsInited", w_is_inited)
       .property("OnProgress", w_get_progress, w_set_progress)
       .property("OnComplete", w_get_complete, w_set_complete)
@@ -187,7 +187,7 @@ SPROUT_LUA_BINDER(AppUpdateAndDownloader) {
       .method("EncodeURL", thunk<&AppUpdateAndDownloader::EncodeURL>)
       .method("ToastServer", thunk<&AppUpdateAndDownloader::ToastServer>);
   b.cls<AppBackgroundDownload, sprout::engine::Component>("AppBackgroundDownload")
-      .static_method("Instance", w_bg_instance)
+      .instance(w_bg_instance)
       .static_method("IsInited", w_bg_is_inited)
       .property("OnBGDProgress", w_bg_get_progress, w_bg_set_progress)
       .property("OnBGDComplete", w_bg_get_complete, w_bg_set_complete)

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/bundle/asset_kind.h"
+#include "engine/registry/asset_kind.h"
 
 namespace sprout::engine {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/bundle/asset_kind.h"
+#include "engine/registry/asset_kind.h"
 
 namespace sprout::engine::bundle_detail {
 

@@ -12,7 +12,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/bundle/asset_kind.h"
+#include "engine/registry/asset_kind.h"
 #include "engine/render/rect.h"
 #include "engine/render/texture.h"
 

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/bundle/component_registry.h"
-#include "engine/bundle/field_value.h"
+#include "engine/registry/component_registry.h"
+#include "engine/registry/field_value.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -437,8 +437,40 @@ class Builder {
         *out = FieldValue::of_list(std::move(items));
         return true;
       }
+      case FieldType::Record:
+        return convert_record(j, field, out, why);
     }
     return expected("a known type");
+  }
+
+  // {"member": value, ...}: members left out keep their defaults; an unknown member is refused,
+  // as a misspelt one would otherwise be lost without a word.
+  bool convert_record(const json& j, const FieldInfo& field, FieldValue* out, std::string* why) const {
+    if (!j.is_object()) {
+      *why = "expected an object of members";
+      return false;
+    }
+    for (const auto& [name, value] : j.items()) {
+      bool known = false;
+      for (const auto& m : field.members) known = known || m.name == name;
+      if (!known) {
+        *why = "unknown member '" + name + "'";
+        return false;
+      }
+    }
+    std::vector<FieldValue> values(field.members.size());
+    for (size_t k = 0; k < field.members.size(); ++k) {
+      const FieldInfo& m = field.members[k];
+      const json* given = member(j, m.name.c_str());
+      if (!given) continue;
+      std::string member_why;
+      if (!convert(*given, m.type, m, &values[k], &member_why)) {
+        *why = "member '" + m.name + "': " + member_why;
+        return false;
+      }
+    }
+    *out = FieldValue::of_record(std::move(values));
+    return true;
   }
 
   bool convert_reference(const json& j, FieldType type, const FieldInfo& field, FieldValue* out,

@@ -2,7 +2,7 @@
 // (blend op add), on every channel including alpha, clamped to [0, 1].
 #pragma once
 
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 
 namespace sprout::engine {
 

@@ -17,7 +17,7 @@
 
 #include "engine/core/component.h"
 #include "engine/render/canvas_camera.h"
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 #include "engine/render/ray.h"
 #include "engine/render/rect.h"
 

@@ -11,7 +11,7 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 #include "engine/render/material.h"
 #include "engine/render/rasterizer.h"
 #include "engine/render/rect.h"

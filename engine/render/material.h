@@ -10,7 +10,7 @@
 
 #include <glm/vec4.hpp>
 
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 
 namespace sprout::engine {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/render/blend.h"
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 #include "engine/render/image.h"
 #include "engine/render/texture_sampler.h"
 

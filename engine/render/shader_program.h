@@ -9,7 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/render/blend.h"
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 
 namespace sprout::engine {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 #include "engine/render/rect.h"
 #include "engine/render/renderer.h"
 

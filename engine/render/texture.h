@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 #include "engine/render/image.h"
 #include "engine/render/rect.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 
 namespace sprout::engine {
 

@@ -9,7 +9,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 #include "engine/tween/tween.h"
 
 namespace sprout::engine {

@@ -8,7 +8,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/component.h"
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 #include "engine/render/rect.h"
 
 namespace sprout::engine {

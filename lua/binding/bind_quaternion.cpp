@@ -9,30 +9,18 @@
 
 #include "lua/binding/lua_binder.h"
 #include "lua/binding/lua_box.h"
+#include "lua/binding/value_binding.h"
 
 using sprout::lua::check_number;
-using sprout::lua::check_object;
 using sprout::lua::opt_number;
-using sprout::lua::push_value;
 
 namespace lua = sprout::lua;
+using namespace sprout::lua::values;
 
 namespace {
 
-glm::quat& self(lua_State* L, int idx = 1) { return *check_object<glm::quat>(L, idx); }
-glm::vec3& vec(lua_State* L, int idx) { return *check_object<glm::vec3>(L, idx); }
-int push(lua_State* L, glm::quat q) {
-  push_value(L, q);
-  return 1;
-}
-int push(lua_State* L, glm::vec3 v) {
-  push_value(L, v);
-  return 1;
-}
-int push(lua_State* L, double d) {
-  lua_pushnumber(L, d);
-  return 1;
-}
+glm::quat& self(lua_State* L, int idx = 1) { return arg<glm::quat>(L, idx); }
+glm::vec3& vec(lua_State* L, int idx) { return arg<glm::vec3>(L, idx); }
 
 glm::quat from_euler(glm::vec3 degrees) {
   glm::vec3 r = glm::radians(degrees);
@@ -42,72 +30,64 @@ glm::quat from_euler(glm::vec3 degrees) {
 
 int w_new(lua_State* L) {
   // glm takes w first.
-  return push(L, glm::quat(static_cast<float>(opt_number(L, 4, 1)), static_cast<float>(opt_number(L, 1, 0)),
-                           static_cast<float>(opt_number(L, 2, 0)), static_cast<float>(opt_number(L, 3, 0))));
+  return ret(L, glm::quat(static_cast<float>(opt_number(L, 4, 1)), static_cast<float>(opt_number(L, 1, 0)),
+                          static_cast<float>(opt_number(L, 2, 0)), static_cast<float>(opt_number(L, 3, 0))));
 }
-int w_get_x(lua_State* L) { return push(L, self(L).x); }
-int w_get_y(lua_State* L) { return push(L, self(L).y); }
-int w_get_z(lua_State* L) { return push(L, self(L).z); }
-int w_get_w(lua_State* L) { return push(L, self(L).w); }
-int w_set_x(lua_State* L) { self(L).x = static_cast<float>(check_number(L, 2)); return 0; }
-int w_set_y(lua_State* L) { self(L).y = static_cast<float>(check_number(L, 2)); return 0; }
-int w_set_z(lua_State* L) { self(L).z = static_cast<float>(check_number(L, 2)); return 0; }
-int w_set_w(lua_State* L) { self(L).w = static_cast<float>(check_number(L, 2)); return 0; }
-int w_get_euler(lua_State* L) { return push(L, glm::degrees(glm::eulerAngles(self(L)))); }
+int w_get_euler(lua_State* L) { return ret(L, glm::degrees(glm::eulerAngles(self(L)))); }
 int w_set_euler(lua_State* L) {
   self(L) = from_euler(vec(L, 2));
   return 0;
 }
-int w_normalized(lua_State* L) { return push(L, glm::normalize(self(L))); }
+int w_normalized(lua_State* L) { return ret(L, glm::normalize(self(L))); }
 
-int w_s_identity(lua_State* L) { return push(L, glm::quat(1, 0, 0, 0)); }
+int w_s_identity(lua_State* L) { return ret(L, glm::quat(1, 0, 0, 0)); }
 int w_euler_numbers(lua_State* L) {
-  return push(L, from_euler(glm::vec3(check_number(L, 1), check_number(L, 2), check_number(L, 3))));
+  return ret(L, from_euler(glm::vec3(check_number(L, 1), check_number(L, 2), check_number(L, 3))));
 }
-int w_euler_vector(lua_State* L) { return push(L, from_euler(vec(L, 1))); }
+int w_euler_vector(lua_State* L) { return ret(L, from_euler(vec(L, 1))); }
 int w_angle_axis(lua_State* L) {
   glm::vec3 axis = vec(L, 2);
   float len = glm::length(axis);
-  if (len < 1e-6f) return push(L, glm::quat(1, 0, 0, 0));
-  return push(L, glm::angleAxis(glm::radians(static_cast<float>(check_number(L, 1))), axis / len));
+  if (len < 1e-6f) return ret(L, glm::quat(1, 0, 0, 0));
+  return ret(L, glm::angleAxis(glm::radians(static_cast<float>(check_number(L, 1))), axis / len));
 }
-int w_inverse(lua_State* L) { return push(L, glm::inverse(self(L, 1))); }
-int w_dot(lua_State* L) { return push(L, glm::dot(self(L, 1), self(L, 2))); }
+int w_inverse(lua_State* L) { return ret(L, glm::inverse(self(L, 1))); }
+int w_dot(lua_State* L) { return ret(L, glm::dot(self(L, 1), self(L, 2))); }
 int w_angle(lua_State* L) {
   float d = std::fabs(glm::dot(glm::normalize(self(L, 1)), glm::normalize(self(L, 2))));
-  return push(L, glm::degrees(2.0f * std::acos(glm::min(d, 1.0f))));
+  return ret(L, glm::degrees(2.0f * std::acos(glm::min(d, 1.0f))));
 }
 int w_slerp(lua_State* L) {
   float t = glm::clamp(static_cast<float>(check_number(L, 3)), 0.0f, 1.0f);
-  return push(L, glm::slerp(self(L, 1), self(L, 2), t));
+  return ret(L, glm::slerp(self(L, 1), self(L, 2), t));
 }
 int w_lerp(lua_State* L) {
   float t = glm::clamp(static_cast<float>(check_number(L, 3)), 0.0f, 1.0f);
   glm::quat a = self(L, 1);
   glm::quat b = self(L, 2);
   if (glm::dot(a, b) < 0) b = -b;
-  return push(L, glm::normalize(glm::quat(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
-                                          a.z + (b.z - a.z) * t)));
+  return ret(L, glm::normalize(glm::quat(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
+                                         a.z + (b.z - a.z) * t)));
 }
 int w_from_to(lua_State* L) {
   glm::vec3 a = vec(L, 1);
   glm::vec3 b = vec(L, 2);
-  if (glm::length(a) < 1e-6f || glm::length(b) < 1e-6f) return push(L, glm::quat(1, 0, 0, 0));
-  return push(L, glm::rotation(glm::normalize(a), glm::normalize(b)));
+  if (glm::length(a) < 1e-6f || glm::length(b) < 1e-6f) return ret(L, glm::quat(1, 0, 0, 0));
+  return ret(L, glm::rotation(glm::normalize(a), glm::normalize(b)));
 }
 int w_look_rotation(lua_State* L) {
   glm::vec3 forward = vec(L, 1);
   glm::vec3 up = lua_isnoneornil(L, 2) ? glm::vec3(0, 1, 0) : vec(L, 2);
-  if (glm::length(forward) < 1e-6f) return push(L, glm::quat(1, 0, 0, 0));
+  if (glm::length(forward) < 1e-6f) return ret(L, glm::quat(1, 0, 0, 0));
   // glm looks down -z; scripts' forward is +z.
-  return push(L, glm::quatLookAtLH(glm::normalize(forward), up));
+  return ret(L, glm::quatLookAtLH(glm::normalize(forward), up));
 }
 
 // q * q composes; q * v rotates v.
 int w_mul(lua_State* L) {
   glm::quat q = self(L, 1);
-  if (sprout::lua::class_at(L, 2) == &sprout::lua::class_info<glm::vec3>()) return push(L, q * vec(L, 2));
-  return push(L, q * self(L, 2));
+  if (sprout::lua::class_at(L, 2) == &sprout::lua::class_info<glm::vec3>()) return ret(L, q * vec(L, 2));
+  return ret(L, q * self(L, 2));
 }
 int w_eq(lua_State* L) {
   lua_pushboolean(L, glm::dot(self(L, 1), self(L, 2)) > 1.0f - 1e-6f);
@@ -126,10 +106,10 @@ int w_tostring(lua_State* L) {
 SPROUT_LUA_BINDER(Quaternion) {
   b.cls<glm::quat>("Quaternion")
       .constructor(w_new)
-      .property("x", lua::guarded<w_get_x>, lua::guarded<w_set_x>)
-      .property("y", lua::guarded<w_get_y>, lua::guarded<w_set_y>)
-      .property("z", lua::guarded<w_get_z>, lua::guarded<w_set_z>)
-      .property("w", lua::guarded<w_get_w>, lua::guarded<w_set_w>)
+      .property("x", member<&glm::quat::x>.get, member<&glm::quat::x>.set)
+      .property("y", member<&glm::quat::y>.get, member<&glm::quat::y>.set)
+      .property("z", member<&glm::quat::z>.get, member<&glm::quat::z>.set)
+      .property("w", member<&glm::quat::w>.get, member<&glm::quat::w>.set)
       .property("eulerAngles", lua::guarded<w_get_euler>, lua::guarded<w_set_euler>)
       .property("normalized", lua::guarded<w_normalized>)
       .static_property("identity", lua::guarded<w_s_identity>)

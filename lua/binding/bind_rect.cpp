@@ -7,58 +7,36 @@
 #include "engine/render/rect.h"
 #include "lua/binding/lua_binder.h"
 #include "lua/binding/lua_box.h"
+#include "lua/binding/value_binding.h"
 
 using sprout::engine::Rect;
-using sprout::lua::check_number;
-using sprout::lua::check_object;
-using sprout::lua::push_value;
 
 namespace lua = sprout::lua;
+using namespace sprout::lua::values;
 
 namespace {
 
-Rect& self(lua_State* L, int idx = 1) { return *check_object<Rect>(L, idx); }
-glm::vec2& vec2(lua_State* L, int idx) { return *check_object<glm::vec2>(L, idx); }
-int push(lua_State* L, Rect r) {
-  push_value(L, r);
-  return 1;
-}
-int push(lua_State* L, glm::vec2 v) {
-  push_value(L, v);
-  return 1;
-}
-int push(lua_State* L, double d) {
-  lua_pushnumber(L, d);
-  return 1;
-}
-float num(lua_State* L, int idx) { return static_cast<float>(check_number(L, idx)); }
+Rect& self(lua_State* L, int idx = 1) { return arg<Rect>(L, idx); }
+glm::vec2& vec2(lua_State* L, int idx) { return arg<glm::vec2>(L, idx); }
 
-int w_new_empty(lua_State* L) { return push(L, Rect{}); }
-int w_new_numbers(lua_State* L) { return push(L, Rect{num(L, 1), num(L, 2), num(L, 3), num(L, 4)}); }
+int w_new_empty(lua_State* L) { return ret(L, Rect{}); }
+int w_new_numbers(lua_State* L) { return ret(L, Rect{num(L, 1), num(L, 2), num(L, 3), num(L, 4)}); }
 int w_new_vectors(lua_State* L) {
   glm::vec2 p = vec2(L, 1);
   glm::vec2 s = vec2(L, 2);
-  return push(L, Rect{p.x, p.y, s.x, s.y});
+  return ret(L, Rect{p.x, p.y, s.x, s.y});
 }
 
-int w_get_x(lua_State* L) { return push(L, self(L).x); }
-int w_get_y(lua_State* L) { return push(L, self(L).y); }
-int w_get_w(lua_State* L) { return push(L, self(L).width); }
-int w_get_h(lua_State* L) { return push(L, self(L).height); }
-int w_set_x(lua_State* L) { self(L).x = num(L, 2); return 0; }
-int w_set_y(lua_State* L) { self(L).y = num(L, 2); return 0; }
-int w_set_w(lua_State* L) { self(L).width = num(L, 2); return 0; }
-int w_set_h(lua_State* L) { self(L).height = num(L, 2); return 0; }
-int w_x_min(lua_State* L) { return push(L, self(L).x); }
-int w_y_min(lua_State* L) { return push(L, self(L).y); }
-int w_x_max(lua_State* L) { return push(L, self(L).x_max()); }
-int w_y_max(lua_State* L) { return push(L, self(L).y_max()); }
+int w_x_min(lua_State* L) { return ret(L, self(L).x); }
+int w_y_min(lua_State* L) { return ret(L, self(L).y); }
+int w_x_max(lua_State* L) { return ret(L, self(L).x_max()); }
+int w_y_max(lua_State* L) { return ret(L, self(L).y_max()); }
 int w_center(lua_State* L) {
   Rect r = self(L);
-  return push(L, glm::vec2(r.x + r.width / 2, r.y + r.height / 2));
+  return ret(L, glm::vec2(r.x + r.width / 2, r.y + r.height / 2));
 }
-int w_position(lua_State* L) { return push(L, glm::vec2(self(L).x, self(L).y)); }
-int w_size(lua_State* L) { return push(L, glm::vec2(self(L).width, self(L).height)); }
+int w_position(lua_State* L) { return ret(L, glm::vec2(self(L).x, self(L).y)); }
+int w_size(lua_State* L) { return ret(L, glm::vec2(self(L).width, self(L).height)); }
 int w_contains(lua_State* L) {
   Rect r = self(L);
   glm::vec2 p = vec2(L, 2);
@@ -84,10 +62,10 @@ SPROUT_LUA_BINDER(Rect) {
       .static_overloads("New", {{"", w_new_empty},
                                 {"number number number number", w_new_numbers},
                                 {"Vector2 Vector2", w_new_vectors}})
-      .property("x", lua::guarded<w_get_x>, lua::guarded<w_set_x>)
-      .property("y", lua::guarded<w_get_y>, lua::guarded<w_set_y>)
-      .property("width", lua::guarded<w_get_w>, lua::guarded<w_set_w>)
-      .property("height", lua::guarded<w_get_h>, lua::guarded<w_set_h>)
+      .property("x", member<&Rect::x>.get, member<&Rect::x>.set)
+      .property("y", member<&Rect::y>.get, member<&Rect::y>.set)
+      .property("width", member<&Rect::width>.get, member<&Rect::width>.set)
+      .property("height", member<&Rect::height>.get, member<&Rect::height>.set)
       .property("xMin", lua::guarded<w_x_min>)
       .property("yMin", lua::guarded<w_y_min>)
       .property("xMax", lua::guarded<w_x_max>)

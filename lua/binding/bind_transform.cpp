@@ -105,7 +105,7 @@ int w_translate(lua_State* L) {
 }  // namespace
 
 SPROUT_LUA_BINDER(Transform) {
-  b.cls<engine::Transform, engine::Component>("Transform")
+  b.extend<engine::Transform>()
       .property("position", lua::guarded<w_position>, lua::guarded<w_set_position>)
       .property("localPosition", lua::guarded<w_local_position>, lua::guarded<w_set_local_position>)
       .property("rotation", lua::guarded<w_rotation>, lua::guarded<w_set_rotation>)

@@ -6,71 +6,58 @@
 
 #include "lua/binding/lua_binder.h"
 #include "lua/binding/lua_box.h"
+#include "lua/binding/value_binding.h"
 
 using sprout::lua::check_number;
-using sprout::lua::check_object;
 using sprout::lua::opt_number;
-using sprout::lua::push_value;
 
 namespace lua = sprout::lua;
+using namespace sprout::lua::values;
 
 namespace {
 
-glm::vec2& self(lua_State* L, int idx = 1) { return *check_object<glm::vec2>(L, idx); }
-int push(lua_State* L, glm::vec2 v) {
-  push_value(L, v);
-  return 1;
-}
-int push(lua_State* L, double d) {
-  lua_pushnumber(L, d);
-  return 1;
-}
+glm::vec2& self(lua_State* L, int idx = 1) { return arg<glm::vec2>(L, idx); }
 glm::vec2 normalized(glm::vec2 v) {
   float m = glm::length(v);
   return m > 1e-5f ? v / m : glm::vec2(0);
 }
 
-int w_new(lua_State* L) { return push(L, glm::vec2(opt_number(L, 1, 0), opt_number(L, 2, 0))); }
-int w_get_x(lua_State* L) { return push(L, self(L).x); }
-int w_get_y(lua_State* L) { return push(L, self(L).y); }
-int w_set_x(lua_State* L) { self(L).x = static_cast<float>(check_number(L, 2)); return 0; }
-int w_set_y(lua_State* L) { self(L).y = static_cast<float>(check_number(L, 2)); return 0; }
-int w_magnitude(lua_State* L) { return push(L, glm::length(self(L))); }
-int w_sqr_magnitude(lua_State* L) { return push(L, glm::dot(self(L), self(L))); }
-int w_normalized(lua_State* L) { return push(L, normalized(self(L))); }
+int w_new(lua_State* L) { return ret(L, glm::vec2(opt_number(L, 1, 0), opt_number(L, 2, 0))); }
+int w_magnitude(lua_State* L) { return ret(L, glm::length(self(L))); }
+int w_sqr_magnitude(lua_State* L) { return ret(L, glm::dot(self(L), self(L))); }
+int w_normalized(lua_State* L) { return ret(L, normalized(self(L))); }
 int w_set(lua_State* L) {
   self(L) = glm::vec2(check_number(L, 2), check_number(L, 3));
   return 0;
 }
-int w_clone(lua_State* L) { return push(L, self(L)); }
 
-int w_s_zero(lua_State* L) { return push(L, glm::vec2(0)); }
-int w_s_one(lua_State* L) { return push(L, glm::vec2(1)); }
-int w_s_up(lua_State* L) { return push(L, glm::vec2(0, 1)); }
-int w_s_down(lua_State* L) { return push(L, glm::vec2(0, -1)); }
-int w_s_left(lua_State* L) { return push(L, glm::vec2(-1, 0)); }
-int w_s_right(lua_State* L) { return push(L, glm::vec2(1, 0)); }
+int w_s_zero(lua_State* L) { return ret(L, glm::vec2(0)); }
+int w_s_one(lua_State* L) { return ret(L, glm::vec2(1)); }
+int w_s_up(lua_State* L) { return ret(L, glm::vec2(0, 1)); }
+int w_s_down(lua_State* L) { return ret(L, glm::vec2(0, -1)); }
+int w_s_left(lua_State* L) { return ret(L, glm::vec2(-1, 0)); }
+int w_s_right(lua_State* L) { return ret(L, glm::vec2(1, 0)); }
 
-int w_distance(lua_State* L) { return push(L, glm::distance(self(L, 1), self(L, 2))); }
-int w_dot(lua_State* L) { return push(L, glm::dot(self(L, 1), self(L, 2))); }
+int w_distance(lua_State* L) { return ret(L, glm::distance(self(L, 1), self(L, 2))); }
+int w_dot(lua_State* L) { return ret(L, glm::dot(self(L, 1), self(L, 2))); }
 int w_lerp(lua_State* L) {
   float t = glm::clamp(static_cast<float>(check_number(L, 3)), 0.0f, 1.0f);
-  return push(L, glm::mix(self(L, 1), self(L, 2), t));
+  return ret(L, glm::mix(self(L, 1), self(L, 2), t));
 }
 int w_angle(lua_State* L) {
   glm::vec2 a = normalized(self(L, 1));
   glm::vec2 b = normalized(self(L, 2));
-  return push(L, glm::degrees(std::acos(glm::clamp(glm::dot(a, b), -1.0f, 1.0f))));
+  return ret(L, glm::degrees(std::acos(glm::clamp(glm::dot(a, b), -1.0f, 1.0f))));
 }
 
-int w_add(lua_State* L) { return push(L, self(L, 1) + self(L, 2)); }
-int w_sub(lua_State* L) { return push(L, self(L, 1) - self(L, 2)); }
-int w_unm(lua_State* L) { return push(L, -self(L, 1)); }
+int w_add(lua_State* L) { return ret(L, self(L, 1) + self(L, 2)); }
+int w_sub(lua_State* L) { return ret(L, self(L, 1) - self(L, 2)); }
+int w_unm(lua_State* L) { return ret(L, -self(L, 1)); }
 int w_mul(lua_State* L) {
-  if (lua_type(L, 1) == LUA_TNUMBER) return push(L, self(L, 2) * static_cast<float>(lua_tonumber(L, 1)));
-  return push(L, self(L, 1) * static_cast<float>(check_number(L, 2)));
+  if (lua_type(L, 1) == LUA_TNUMBER) return ret(L, self(L, 2) * static_cast<float>(lua_tonumber(L, 1)));
+  return ret(L, self(L, 1) * static_cast<float>(check_number(L, 2)));
 }
-int w_div(lua_State* L) { return push(L, self(L, 1) / static_cast<float>(check_number(L, 2))); }
+int w_div(lua_State* L) { return ret(L, self(L, 1) / static_cast<float>(check_number(L, 2))); }
 int w_eq(lua_State* L) {
   glm::vec2 d = self(L, 1) - self(L, 2);
   lua_pushboolean(L, glm::dot(d, d) < 1e-10f);
@@ -89,13 +76,13 @@ int w_tostring(lua_State* L) {
 SPROUT_LUA_BINDER(Vector2) {
   b.cls<glm::vec2>("Vector2")
       .constructor(w_new)
-      .property("x", lua::guarded<w_get_x>, lua::guarded<w_set_x>)
-      .property("y", lua::guarded<w_get_y>, lua::guarded<w_set_y>)
+      .property("x", member<&glm::vec2::x>.get, member<&glm::vec2::x>.set)
+      .property("y", member<&glm::vec2::y>.get, member<&glm::vec2::y>.set)
       .property("magnitude", lua::guarded<w_magnitude>)
       .property("sqrMagnitude", lua::guarded<w_sqr_magnitude>)
       .property("normalized", lua::guarded<w_normalized>)
       .method("Set", lua::guarded<w_set>)
-      .method("Clone", lua::guarded<w_clone>)
+      .method("Clone", lua::guarded<clone<glm::vec2>>)
       .static_property("zero", lua::guarded<w_s_zero>)
       .static_property("one", lua::guarded<w_s_one>)
       .static_property("up", lua::guarded<w_s_up>)

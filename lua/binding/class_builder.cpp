@@ -761,11 +761,36 @@ ClassBuilder& ClassBuilder::constructor(BoundFn fn) {
   return *this;
 }
 
+// A handle called as a function gives itself (for `Manager.Instance()`).
+static int call_self(lua_State* L) {
+  lua_settop(L, 1);
+  return 1;
+}
+
+ClassBuilder& ClassBuilder::instance(BoundFn get) {
+  static_property("Instance", get);
+  return meta("__call", call_self);
+}
+
 ClassBuilder& ClassBuilder::meta(const char* event, BoundFn fn) {
   push_metatable(L_, cls_);
   std::string qualified = cls_.name + "." + event;
   push_bound_function(L_, fn, qualified.c_str());
   lua_setfield(L_, -2, event);
+  lua_pop(L_, 1);
+  return *this;
+}
+
+ClassBuilder& ClassBuilder::property_with(const char* name, Guarded get, Guarded set) {
+  std::string qualified = cls_.name + "." + name;
+  int upvalue = lua_gettop(L_);
+  for (auto [fn, table] : {std::pair{get.fn, getters_}, std::pair{set.fn, setters_}}) {
+    if (!fn) continue;
+    lua_pushstring(L_, qualified.c_str());
+    lua_pushvalue(L_, upvalue);
+    lua_pushcclosure(L_, fn, 2);
+    raw_setfield(L_, table, name);
+  }
   lua_pop(L_, 1);
   return *this;
 }

@@ -127,11 +127,17 @@ class ClassBuilder {
   ClassBuilder& enumeration(const EnumInfo& e);
   // Class.New(...), also callable as Class(...).
   ClassBuilder& constructor(BoundFn fn);
+  // The static `Instance` of a manager: `Class.Instance` and `Class.Instance()` both give the
+  // manager (the getter's handle answers a call with itself).
+  ClassBuilder& instance(BoundFn get);
   // A metamethod of the instances ("__add", "__eq", "__tostring", ...).
   ClassBuilder& meta(const char* event, BoundFn fn);
   // An event member: a property whose getter pushes an event handle (lua_event.h); its name
   // is recorded so that all events of a class can be cleared.
   ClassBuilder& event(const char* name, BoundFn get, BoundFn set);
+  // A property whose getter and setter (Guarded, either may be null) share one more upvalue:
+  // the value on top of the stack, which this pops. They read it at lua_upvalueindex(2).
+  ClassBuilder& property_with(const char* name, Guarded get, Guarded set);
 
   lua_State* L() const { return L_; }
   ClassInfo& info() const { return cls_; }

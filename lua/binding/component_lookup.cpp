@@ -1,6 +1,7 @@
 // Component lookups for GetComponent and friends, in component order as the engine keeps it.
 #include "lua/binding/component_lookup.h"
 
+#include "engine/registry/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/message.h"
 #include "engine/core/transform.h"
@@ -82,10 +83,21 @@ int get_component_in_parent(lua_State* L, engine::GameObject& go) {
   return 1;
 }
 
+// A registered type is made by the registry's factory; a class bound with a factory of its own
+// by that.
 int add_component(lua_State* L, engine::GameObject& go) {
   ComponentType t = check_component_type(L, 2);
-  if (!t.cls || !t.cls->add_component) raise(t.name + " cannot be added from scripts");
-  push_ref(L, t.cls->add_component(go), *t.cls);
+  if (t.cls && t.cls->add_component) {
+    push_ref(L, t.cls->add_component(go), *t.cls);
+    return 1;
+  }
+  const engine::ComponentType* registered = engine::ComponentRegistry::find(t.name);
+  if (!t.cls || !registered || !registered->factory || !registered->type || *registered->type != *t.cls->type) {
+    raise(t.name + " cannot be added from scripts");
+  }
+  engine::Component* c = engine::ComponentRegistry::add_component(go, t.name);
+  if (!c) raise(t.name + " cannot be added from scripts");
+  push_ref(L, c, *t.cls);
   return 1;
 }
 

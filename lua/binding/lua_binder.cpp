@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "lua/binding/lua_stack.h"
+#include "lua/binding/registered_classes.h"
 
 namespace sprout::lua {
 namespace {
@@ -27,11 +29,17 @@ BinderRegistration::BinderRegistration(const char* name, BindFn fn) { binders().
 void run_binders(lua_State* L) {
   auto list = binders();
   std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  bind_registered_components(L);
   LuaBinder binder(L);
   for (const Entry& e : list) {
     StackGuard guard(L, e.name.c_str());
     e.fn(binder);
   }
+}
+
+void LuaBinder::note_unregistered(const std::type_info& type) {
+  engine::Log::error(std::string("Lua binding: ") + type.name() +
+                     " extends a component type that is not registered (ComponentRegistry)");
 }
 
 void LuaBinder::function(const char* lua_name, BoundFn fn) {

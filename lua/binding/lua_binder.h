@@ -8,24 +8,22 @@
 //     b.cls<AudioManager, engine::Component>("AudioManager").static_method("Play", w_play);
 //   }
 //
-// and the class's own .cpp (or any file that is always linked with it) keeps the binding in
-// the link, since nothing else refers to a static library's binding object:
-//
-//   #include "lua/binding/lua_link.h"
-//   SPROUT_LUA_LINK(AudioManager);
-//
-// Both macros are used at global namespace scope. Binders run in name order on every VM when it
-// binds its classes; a class may name a base that is bound by a binder that runs later.
+// The macro is used at global namespace scope; the name must be unique in the program. Nothing
+// refers to a binder, so the project's libraries are linked whole (cmake/sprout_library.cmake).
+// Every VM first builds the classes of the registered component types (registered_classes.h),
+// then runs the binders in name order; a class may name a base that is bound by a binder that
+// runs later. A registered component type takes its Lua-only members with b.extend<T>().
 #pragma once
 
 #include <concepts>
+#include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include <lua.hpp>
 
 #include "lua/binding/class_builder.h"
 #include "lua/binding/class_info.h"
-#include "lua/binding/lua_link.h"
 
 namespace sprout::engine {
 class WaitObject;
@@ -65,12 +63,25 @@ class LuaBinder {
     return ClassBuilder(L_, c, lua_name, base, to_base);
   }
 
+  // The class of a registered component type (engine/bundle/component_registry.h), which every
+  // VM builds from the registry's record before the binders run: Lua-only members (static
+  // methods, events, a faster form of a property) attach to it here. A type that is not
+  // registered is logged as an error and bound under its C++ name.
+  template <class T>
+  ClassBuilder extend() {
+    ClassInfo& c = class_info<T>();
+    if (!c.bound) note_unregistered(typeid(T));
+    std::string name = c.name;
+    return ClassBuilder(L_, c, name.c_str(), nullptr, nullptr);
+  }
+
   // A global function (dotted path allowed), behind the firewall.
   void function(const char* lua_name, BoundFn fn);
   // A global enumeration at e.name.
   void enumeration(const EnumInfo& e);
 
  private:
+  static void note_unregistered(const std::type_info& type);
   lua_State* L_;
 };
 
@@ -80,11 +91,13 @@ struct BinderRegistration {
   BinderRegistration(const char* name, BindFn fn);
 };
 
-// Runs every registered binder on L, in name order.
+// Builds the classes of the registered component types on L, then runs every registered binder,
+// in name order.
 void run_binders(lua_State* L);
 
 }  // namespace sprout::lua
 
+// The empty function in namespace link makes a binder name used twice a link error.
 #define SPROUT_LUA_BINDER(Name)                                                              \
   static void sprout_lua_bind_##Name(::sprout::lua::LuaBinder& b);                           \
   namespace sprout::lua::link {                                                              \

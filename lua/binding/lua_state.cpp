@@ -17,23 +17,6 @@ int luaopen_cjson(lua_State* L);
 int luaopen_cjson_safe(lua_State* L);
 }
 
-// The engine's own classes, bound in this library.
-SPROUT_LUA_LINK(Object);
-SPROUT_LUA_LINK(GameObject);
-SPROUT_LUA_LINK(Component);
-SPROUT_LUA_LINK(Transform);
-SPROUT_LUA_LINK(Vector2);
-SPROUT_LUA_LINK(Vector3);
-SPROUT_LUA_LINK(Quaternion);
-SPROUT_LUA_LINK(Color);
-SPROUT_LUA_LINK(Rect);
-SPROUT_LUA_LINK(Time);
-SPROUT_LUA_LINK(Debug);
-SPROUT_LUA_LINK(Application);
-SPROUT_LUA_LINK(SceneManager);
-SPROUT_LUA_LINK(LuaEvent);
-SPROUT_LUA_LINK(LuaTask);
-
 namespace sprout::lua {
 namespace {
 

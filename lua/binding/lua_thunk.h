@@ -5,7 +5,7 @@
 //   .property("layer", thunk<&GameObject::layer>, thunk<&GameObject::set_layer>)
 //   .static_method("Find", thunk<&find_object>)                 // free function, args from 1
 //   .property("x", field_get<&Rect::x>, field_set<&Rect::x>)
-//   set_component_factory<LuaBehaviour>(builder);               // AddComponent(LuaBehaviour)
+//   set_component_factory<Widget>(builder);                     // AddComponent(Widget)
 //
 // Member functions take self at argument 1 and their parameters from 2; free functions take
 // theirs from 1. Anything needing defaults, overloads or several results is written by hand.
@@ -115,7 +115,8 @@ inline constexpr Guarded field_get{&guarded_call<&field_get_fn<Member>>};
 template <auto Member>
 inline constexpr Guarded field_set{&guarded_call<&field_set_fn<Member>>};
 
-// Lets scripts add T with AddComponent (given its class table or its name).
+// Lets scripts add T with AddComponent (given its class table or its name), for a component
+// class that is not a registered type (registered types are added through the registry).
 template <class T>
 void set_component_factory(ClassBuilder& builder) {
   builder.info().add_component = [](engine::GameObject& go) -> engine::Component* { return go.add_component<T>(); };

@@ -56,6 +56,14 @@ class ObjectHandle {
   const ClassInfo* cls() const { return empty() ? nullptr : cls_; }
   bool is_a(const ClassInfo& c) const { return !empty() && cls_->is_a(&c); }
 
+  // A shared asset as T, sharing the handle's ownership; null when empty or of another class.
+  template <class T>
+  std::shared_ptr<T> shared() const {
+    static_assert(box_kind_of<T>() == BoxKind::Shared);
+    T* p = get<T>();
+    return p ? std::shared_ptr<T>(owner_, p) : nullptr;
+  }
+
   // The object as T, or null when empty or of another class.
   template <class T>
   T* get() const {

@@ -19,7 +19,6 @@
 #include "engine/core/log.h"
 #include "engine/io/md5.h"
 #include "engine/ui/font.h"
-#include "lua/binding/lua_link.h"
 #include "lua/binding/lua_lookup.h"
 #include "lua/lua_manager.h"
 #include "lua/util/util_sdk.h"
@@ -294,11 +293,3 @@ void Util::SendCanShowInterstitialAd(bool flag) {
 }
 
 }  // namespace sprout
-
-// The script bindings of this folder stay in the link with Util: scripts reach these classes by
-// name only, so nothing else in a static link would refer to them.
-SPROUT_LUA_LINK(Util);
-SPROUT_LUA_LINK(TransformExtension);
-SPROUT_LUA_LINK(StructCreater);
-SPROUT_LUA_LINK(LuaHelper);
-SPROUT_LUA_LINK(Messenger);

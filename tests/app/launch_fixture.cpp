@@ -7,7 +7,6 @@
 
 #include <zip.h>
 
-#include "app/app_component_types.h"
 #include "app/app_services.h"
 #include "app/launch_settings.h"
 #include "config/app_const.h"
@@ -126,7 +125,6 @@ void ScriptedUpdater::CancelDownload() {
 AppTest::AppTest() : sdk_(std::make_shared<platform::FakeSdk>()) {
   platform::set_native_bridge(sdk_);
   platform::PluginManager::set_text_resource_loader(nullptr);
-  register_app_component_types();
   restart();
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/audio_component_types.h"
 #include "audio/audio_controller.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source_component.h"
@@ -21,17 +20,17 @@ namespace {
 using AudioComponentTypesTest = test::EngineTest;
 
 // Catches a registration with misnamed fields, a clip reference that does not resolve to the
-// bundle's sound, and fields set after the source woke (it would not play on awake).
+// bundle's sound, fields set after the source woke (it would not play on awake), and prepared
+// clips that content cannot hand to the controller.
 TEST_F(AudioComponentTypesTest, PrefabMakesPlayingSources) {
-  register_audio_component_types();
-  register_audio_component_types();  // a second call changes nothing
   ASSERT_TRUE(test::write_tone(root_ / "hum.wav", 0.5));
   engine::BundleWriter w("toys.bundle");
   w.add_audio_clip("Hum", *engine::read_file(root_ / "hum.wav"));
   w.add_prefab("Toy", R"({"format": "sprout-prefab", "version": 1, "objects": [{"name": "Toy", "components": [
       {"type": "AudioSource", "fields": {"clip": {"asset": "hum"}, "loop": true, "volume": 0.25, "pitch": 1.5,
                                          "playOnAwake": true}},
-      {"type": "AudioController", "fields": {"maxCountAtSameTime": 2}}]}]})");
+      {"type": "AudioController", "fields": {"maxCountAtSameTime": 2,
+                                             "audios": [{"key": "hum", "clip": {"asset": "hum"}}, {"key": "none"}]}}]}]})");
   auto bundle = engine::AssetBundle::load_from_memory(w.to_bytes(), "toys.bundle");
   ASSERT_TRUE(bundle);
   auto prefab = bundle->load_prefab("Toy");
@@ -50,6 +49,11 @@ TEST_F(AudioComponentTypesTest, PrefabMakesPlayingSources) {
   ASSERT_TRUE(controller);
   EXPECT_EQ(controller->maxCountAtSameTime, 2);
   EXPECT_EQ(AudioController::Instance(), controller);
+  // The prepared clips were in place when it woke: their keys play.
+  ASSERT_EQ(controller->audios.size(), 2u);
+  EXPECT_EQ(controller->audios[0].clip, source->clip());
+  EXPECT_FALSE(controller->audios[1].clip);
+  EXPECT_FALSE(controller->Play("hum").empty());
 }
 
 }  // namespace

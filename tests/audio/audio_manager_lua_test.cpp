@@ -5,33 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_controller.h"
-#include "lua/binding/lua_state.h"
 #include "tests/audio/audio_test_fixture.h"
+#include "tests/support/lua_vm_fixture.h"
 
 namespace sprout {
 namespace {
 
-class AudioManagerLuaTest : public test::AudioManagerTest {
- protected:
-  AudioManagerLuaTest() {
-    vm_ = lua::LuaState::create(nullptr);
-    vm_->open_classes();
-  }
-  ~AudioManagerLuaTest() override { vm_->close(); }
-
-  void run(const std::string& code) {
-    lua::LuaError error;
-    ASSERT_TRUE(vm_->do_string(code, "test", &error)) << error.full();
-  }
-  std::string global(const char* name) {
-    lua_getglobal(vm_->L(), name);
-    std::string v = lua_isstring(vm_->L(), -1) ? lua_tostring(vm_->L(), -1) : "<not a string>";
-    lua_pop(vm_->L(), 1);
-    return v;
-  }
-
-  std::shared_ptr<lua::LuaState> vm_;
-};
+using AudioManagerLuaTest = test::WithLuaVm<test::AudioManagerTest>;
 
 // Catches a member missing or misnamed for scripts, wrong defaults for omitted arguments, and
 // GUIDs or sources that do not convert.
@@ -90,6 +70,50 @@ TEST_F(AudioManagerLuaTest, ScriptsUseTheController) {
   EXPECT_EQ(c->PlayingCount("tap"), 1);
   EXPECT_EQ(global("g").size(), 36u);
   EXPECT_EQ(global("missing"), "nil");
+}
+
+// Catches a script that cannot hand the controller its clips after it woke (a list that is
+// stored but never indexed), a list that does not read back, and bad lists taken silently.
+TEST_F(AudioManagerLuaTest, ScriptsFillTheControllersClips) {
+  auto* go = engine::GameObject::create("sounds");
+  auto* c = go->add_component<AudioController>();
+  run(R"(
+    local c = AudioController.Instance
+    c.audios = {{key = "tap"}, {key = "quiet"}}
+    n = #c.audios
+    first = c.audios[1].key .. "," .. tostring(c.audios[1].clip)
+  )");
+  EXPECT_EQ(global("n"), "2");
+  EXPECT_EQ(global("first"), "tap,nil");
+
+  c->SetAudios({{"tap", clip(0.5, "tap")}});
+  run(R"(
+    local c = AudioController.Instance
+    local tap = c.audios[1].clip
+    c.audios = {{key = "again", clip = tap}}
+    g = c:Play("again")
+    name = c.audios[1].clip.name
+  )");
+  EXPECT_EQ(global("g").size(), 36u);
+  EXPECT_EQ(global("name"), "tap");
+
+  struct Case {
+    const char* list;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"42", "bad value for audios (table expected, got number)"},
+      {"{{key = {}}}", "bad value for audios[1].key (string expected, got table)"},
+      {"{{key = 'x', clip = 'pop'}}", "bad value for audios[1].clip (audio expected, got string)"},
+      {"{{key = 'x', clip = AudioController.Instance}}", "bad value for audios[1].clip (audio expected"},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.list);
+    lua::LuaError error;
+    EXPECT_FALSE(vm_->do_string(std::string("AudioController.Instance.audios = ") + bad.list, "bad", &error));
+    EXPECT_NE(error.message.find(bad.error), std::string::npos) << error.message;
+  }
+  EXPECT_EQ(c->audios.size(), 1u);  // refused lists leave the clips as they were
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bundle/prefab.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "lua/assets_ref.h"
@@ -61,6 +62,41 @@ TEST_F(ScriptBehaviourTest, TableScriptLifecycle) {
   run_frames(1);
   EXPECT_EQ(trace(),
             "main,load,Awake Thing hello,OnEnable,Start,Ping,CS text,OnDisable,OnEnable,OnDisable,OnDestroy");
+}
+
+// Content places behaviours in prefabs with their path and prepared references; catches a
+// behaviour the prefab loader skips as unknown, an assetsRef that arrives empty, and references
+// that point into the document instead of the instance.
+TEST_F(ScriptBehaviourTest, PrefabsPlaceBehavioursWithTheirAssets) {
+  scripts_["Comm/Panel.lua"] = R"(
+    Panel = {}
+    function Panel.Awake(go, assets)
+      note(go.name .. " " .. table.concat(assets.values, "+") .. " " .. assets.gameObjects[1].name .. " " ..
+           tostring(assets.gameObjects[1].transform.parent == go.transform) .. " " .. #assets.luaComps)
+    end
+  )";
+  scripts_["Comm/Item.lua"] = R"(
+    local Item = {}
+    Item.__index = Item
+    function Item.New() return setmetatable({}, Item) end
+    function Item:Awake() note("item") end
+    return Item
+  )";
+  start_host();
+  std::string error;
+  auto prefab = engine::Prefab::parse(R"({"format": "sprout-prefab", "version": 1, "objects": [{"name": "Board",
+      "components": [
+        {"type": "LuaBehaviour", "fields": {"luaPath": "Comm/Panel", "assetsRef": {
+            "values": ["a", "b"], "gameObjects": [{"ref": "Board/Slot"}], "luaComps": [{"ref": "Board/Slot"}]}}}],
+      "children": [{"name": "Slot", "components": [{"type": "LuaComponent", "fields": {"luaPath": "Comm/Item"}}]}]}]})",
+                                      "board", &error);
+  ASSERT_TRUE(prefab) << error;
+  engine::GameObject* board = prefab->instantiate();
+  ASSERT_TRUE(board);
+  auto* b = board->get_component<LuaBehaviour>();
+  ASSERT_TRUE(b && b->assetsRef);
+  EXPECT_EQ(b->luaPath, "Comm/Panel");
+  EXPECT_EQ(trace(), "main,Board a+b Slot true 1,item");
 }
 
 // Table scripts are looked up raw and afresh: a function inherited through a metatable is not

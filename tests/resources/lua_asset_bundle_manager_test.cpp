@@ -7,21 +7,15 @@
 
 #include "engine/bundle/bundle_writer.h"
 #include "engine/io/file_util.h"
-#include "lua/binding/lua_state.h"
 #include "resources/asset_bundle_manager.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/lua_vm_fixture.h"
 
 namespace sprout {
 namespace {
 
-class LuaBundleManagerTest : public test::EngineTest {
+class LuaBundleManagerTest : public test::WithLuaVm<test::EngineTest> {
  protected:
-  LuaBundleManagerTest() {
-    vm_ = lua::LuaState::create(nullptr);
-    vm_->open_classes();
-  }
-  ~LuaBundleManagerTest() override { vm_->close(); }
-
   void write_bundle(const std::string& rel) {
     engine::BundleWriter w(rel);
     w.add_text_asset("id", rel);
@@ -29,18 +23,6 @@ class LuaBundleManagerTest : public test::EngineTest {
     ASSERT_TRUE(engine::make_dirs(std::filesystem::path(path).parent_path().string()));
     ASSERT_TRUE(w.write(path));
   }
-  void run(const std::string& code) {
-    lua::LuaError error;
-    ASSERT_TRUE(vm_->do_string(code, "test", &error)) << error.full();
-  }
-  std::string global(const char* name) {
-    lua_getglobal(vm_->L(), name);
-    std::string v = lua_isstring(vm_->L(), -1) ? lua_tostring(vm_->L(), -1) : "<not a string>";
-    lua_pop(vm_->L(), 1);
-    return v;
-  }
-
-  std::shared_ptr<lua::LuaState> vm_;
 };
 
 // Catches: a member missing or misnamed for scripts, or Lua callbacks not called as C++ ones are.

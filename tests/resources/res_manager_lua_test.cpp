@@ -6,34 +6,14 @@
 
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
-#include "lua/binding/lua_state.h"
 #include "resources/builtin_resources.h"
 #include "tests/resources/res_manager_test_fixture.h"
+#include "tests/support/lua_vm_fixture.h"
 
 namespace sprout {
 namespace {
 
-class ResManagerLuaTest : public test::ResManagerTest {
- protected:
-  ResManagerLuaTest() {
-    vm_ = lua::LuaState::create(nullptr);
-    vm_->open_classes();
-  }
-  ~ResManagerLuaTest() override { vm_->close(); }
-
-  void run(const std::string& code) {
-    lua::LuaError error;
-    ASSERT_TRUE(vm_->do_string(code, "test", &error)) << error.full();
-  }
-  std::string global(const char* name) {
-    lua_getglobal(vm_->L(), name);
-    std::string v = lua_isstring(vm_->L(), -1) ? lua_tostring(vm_->L(), -1) : "<not a string>";
-    lua_pop(vm_->L(), 1);
-    return v;
-  }
-
-  std::shared_ptr<lua::LuaState> vm_;
-};
+using ResManagerLuaTest = test::WithLuaVm<test::ResManagerTest>;
 
 // Catches a member missing or misnamed for scripts, Lua callbacks not called, records that do
 // not come back as the same handle, and results that do not convert (texts, bytes, sprites).

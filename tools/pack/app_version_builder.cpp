@@ -8,7 +8,7 @@
 #include "content/content_layout.h"
 #include "content/downloader/md5.h"
 #include "content/package_meta.h"
-#include "engine/bundle/asset_kind.h"
+#include "engine/registry/asset_kind.h"
 #include "engine/io/file_util.h"
 #include "tools/pack/asset_bundle_builder.h"
 #include "tools/pack/lua_bundle_builder.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/bundle/asset_kind.h"
+#include "engine/registry/asset_kind.h"
 
 namespace sprout::tools {
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/bundle/asset_kind.h"
+#include "engine/registry/asset_kind.h"
 #include "tools/pack/pack_error.h"
 
 namespace sprout::tools {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/bundle/asset_kind.h"
+#include "engine/registry/asset_kind.h"
 #include "engine/bundle/bundle_writer.h"
 #include "engine/io/file_util.h"
 #include "lua/lua_loader.h"

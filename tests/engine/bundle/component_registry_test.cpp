@@ -1,6 +1,6 @@
 // The component registry and member fields: values in and out by name (the path the Lua
 // binding takes), refusals of values that do not fit, and creating components by type name.
-#include "engine/bundle/component_registry.h"
+#include "engine/registry/component_registry.h"
 
 #include <string>
 #include <vector>

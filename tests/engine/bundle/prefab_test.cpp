@@ -37,7 +37,8 @@ const std::string kShip = doc(R"([{
       "target": {"ref": "Ship/Engine"},
       "buddy": {"ref": "Ship/Tail"},
       "waypoints": [{"ref": "Ship"}, {"ref": "Ship/Tail/Tip"}, null],
-      "weights": [0.5, 2]}}],
+      "weights": [0.5, 2],
+      "stops": [{"label": "dock", "wait": 2.5, "at": {"ref": "Ship/Tail"}}, {"label": "sea"}]}}],
   "children": [
     {"name": "Engine", "active": false},
     {"name": "Tail", "components": [{"type": "Follower", "enabled": false, "fields": {"gap": 0.25}}],
@@ -96,6 +97,13 @@ TEST_F(PrefabTest, InstantiateSetsFieldsAndSameDocumentReferences) {
   EXPECT_EQ(mover->waypoints[0].get(), ship);
   EXPECT_EQ(mover->waypoints[1].get(), &tail_t->find("Tip")->game_object());
   EXPECT_FALSE(mover->waypoints[2]);
+  ASSERT_EQ(mover->stops.size(), 2u);
+  EXPECT_EQ(mover->stops[0].label, "dock");
+  EXPECT_FLOAT_EQ(mover->stops[0].wait, 2.5f);
+  EXPECT_EQ(mover->stops[0].at.get(), &tail_t->game_object());
+  EXPECT_EQ(mover->stops[1].label, "sea");
+  EXPECT_FLOAT_EQ(mover->stops[1].wait, 1.0f);  // left out: the default
+  EXPECT_FALSE(mover->stops[1].at);
 
   // Awake ran once the fields were in place.
   EXPECT_TRUE(mover->woke);
@@ -213,6 +221,10 @@ TEST_F(PrefabTest, UnknownTypesAndBadFieldsAreLoggedAndSkipped) {
       {R"("texture": {"asset": "x", "kind": "text"})", "is referred to as text, but the field takes texture"},
       {R"("weights": [1, "two"])", "Mover.weights: item 1: expected a number; skipped"},
       {R"("waypoints": {"ref": "Ship"})", "Mover.waypoints: expected a list; skipped"},
+      {R"("stops": [{"label": "a", "wiat": 2}])", "Mover.stops: item 0: unknown member 'wiat'; skipped"},
+      {R"("stops": [{"label": "a"}, {"wait": "long"}])", "Mover.stops: item 1: member 'wait': expected a number"},
+      {R"("stops": [["a", 2]])", "Mover.stops: item 0: expected an object of members; skipped"},
+      {R"("stops": [{"at": {"ref": "Ship/Nowhere"}}])", "item 0: member 'at': no object at 'Ship/Nowhere'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fields);

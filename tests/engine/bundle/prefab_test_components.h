@@ -8,11 +8,11 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/bundle/component_fields.h"
-#include "engine/bundle/component_registry.h"
+#include "engine/registry/component_fields.h"
+#include "engine/registry/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 
 namespace sprout::engine::test {
 
@@ -21,6 +21,16 @@ class Follower : public Component {
   const char* type_name() const override { return "Follower"; }
   float gap = 0;
 };
+
+// A record held in a list: members read by name, those left out keep their defaults.
+struct Stop {
+  std::string label;
+  float wait = 1;
+  Ref<GameObject> at;
+};
+inline std::vector<RecordMember<Stop>> record_members(const Stop*) {
+  return {record_member("label", &Stop::label), record_member("wait", &Stop::wait), record_member("at", &Stop::at)};
+}
 
 class Mover : public Component {
  public:
@@ -47,6 +57,7 @@ class Mover : public Component {
   std::shared_ptr<TextAsset> notes;
   std::shared_ptr<AudioClip> clip;
   std::shared_ptr<Prefab> spawn;
+  std::vector<Stop> stops;
 
   bool woke = false;
   float awake_speed = 0;
@@ -75,6 +86,7 @@ struct TestComponentTypes {
                      member_field("notes", &Mover::notes),
                      member_field("clip", &Mover::clip),
                      member_field("spawn", &Mover::spawn),
+                     member_field("stops", &Mover::stops),
                  });
   }
   ~TestComponentTypes() {

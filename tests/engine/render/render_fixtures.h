@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/render/blend.h"
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 #include "engine/render/image.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"

@@ -1,5 +1,5 @@
 // Conversions between member types and field values.
-#include "engine/bundle/component_fields.h"
+#include "engine/registry/component_fields.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 // The registry's table, with the engine's own Transform registered from the start.
-#include "engine/bundle/component_registry.h"
+#include "engine/registry/component_registry.h"
 
-#include "engine/bundle/component_fields.h"
+#include "engine/registry/component_fields.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -58,6 +58,8 @@ std::vector<std::unique_ptr<ComponentType>>& table() {
     transform->name = "Transform";
     transform->factory = [] { return std::unique_ptr<Component>(new Transform()); };
     transform->fields = transform_fields();
+    transform->type = &typeid(Transform);
+    transform->is_instance = [](const Object* o) { return dynamic_cast<const Transform*>(o) != nullptr; };
     t.push_back(std::move(transform));
     return t;
   }();
@@ -82,6 +84,11 @@ const FieldInfo* ComponentType::field(std::string_view field_name) const {
 
 void ComponentRegistry::register_type(std::string name, Factory factory, std::vector<FieldInfo> fields,
                                       unsigned callbacks) {
+  add_entry(std::move(name), std::move(factory), std::move(fields), callbacks);
+}
+
+ComponentType& ComponentRegistry::add_entry(std::string name, Factory factory, std::vector<FieldInfo> fields,
+                                            unsigned callbacks) {
   ComponentType* type = find_mutable(name);
   if (!type) {
     table().push_back(std::make_unique<ComponentType>());
@@ -91,6 +98,10 @@ void ComponentRegistry::register_type(std::string name, Factory factory, std::ve
   type->factory = std::move(factory);
   type->fields = std::move(fields);
   type->callbacks = callbacks;
+  type->type = nullptr;
+  type->base = nullptr;
+  type->is_instance = nullptr;
+  return *type;
 }
 
 bool ComponentRegistry::unregister_type(std::string_view name) {
@@ -105,6 +116,13 @@ bool ComponentRegistry::unregister_type(std::string_view name) {
 }
 
 const ComponentType* ComponentRegistry::find(std::string_view name) { return find_mutable(name); }
+
+const ComponentType* ComponentRegistry::find(const std::type_info& type) {
+  for (auto& t : table()) {
+    if (t->type && *t->type == type) return t.get();
+  }
+  return nullptr;
+}
 
 const ComponentType* ComponentRegistry::find_for(const Component& component) {
   return find(component.type_name());

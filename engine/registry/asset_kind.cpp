@@ -1,5 +1,5 @@
 // Kind names of the bundle index and the case folding of asset names.
-#include "engine/bundle/asset_kind.h"
+#include "engine/registry/asset_kind.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // Constructors and names of field values.
-#include "engine/bundle/field_value.h"
+#include "engine/registry/field_value.h"
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -21,6 +21,7 @@ const char* field_type_name(FieldType type) {
     case FieldType::Component: return "Component";
     case FieldType::Asset: return "asset";
     case FieldType::List: return "list";
+    case FieldType::Record: return "record";
   }
   return "none";
 }
@@ -85,6 +86,13 @@ FieldValue FieldValue::of_list(std::vector<FieldValue> items) {
   FieldValue f;
   f.type = FieldType::List;
   f.list = std::move(items);
+  return f;
+}
+
+FieldValue FieldValue::of_record(std::vector<FieldValue> members) {
+  FieldValue f;
+  f.type = FieldType::Record;
+  f.list = std::move(members);
   return f;
 }
 

@@ -10,7 +10,7 @@
 
 #include <glm/vec4.hpp>
 
-#include "engine/bundle/asset_kind.h"
+#include "engine/registry/asset_kind.h"
 #include "engine/core/object.h"
 
 namespace sprout::engine {
@@ -32,12 +32,14 @@ enum class FieldType {
   Component,   // a component of such an object
   Asset,       // an asset by name; FieldInfo::asset_kind says which kind
   List,        // FieldInfo::element says the type of the items
+  Record,      // a small struct: FieldInfo::members describes its members by name
 };
 
 const char* field_type_name(FieldType type);
 
 // One value. Only the members of `type` are meaningful: b, i, f, s, v (vectors, colours and
-// quaternions, unused components zero), object, component, asset, list.
+// quaternions, unused components zero), object, component, asset, list (the items of a List,
+// or the member values of a Record in the order of FieldInfo::members, None for one not given).
 struct FieldValue {
   FieldType type = FieldType::None;
   bool b = false;
@@ -59,6 +61,7 @@ struct FieldValue {
   static FieldValue of_component(Component* component);
   static FieldValue of_asset(LoadedAsset asset);
   static FieldValue of_list(std::vector<FieldValue> items);
+  static FieldValue of_record(std::vector<FieldValue> members);
 };
 
 // A serialized field. `set` returns false when the value does not fit (wrong type, a
@@ -68,6 +71,8 @@ struct FieldInfo {
   FieldType type = FieldType::None;
   FieldType element = FieldType::None;      // item type of a List
   AssetKind asset_kind = AssetKind::Text;   // kind of an Asset field, or of List items
+  // The members of a Record field (or of the Record items of a List): name and type only.
+  std::vector<FieldInfo> members;
   // Which components a Component field (or list) takes; null takes any. A reference that
   // names only an object picks that object's first component this accepts.
   std::function<bool(const Component&)> accepts;

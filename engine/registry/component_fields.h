@@ -8,13 +8,23 @@
 //
 // Supported member types: bool, int, float, double, std::string, glm::vec2/vec3/vec4,
 // glm::quat (as Vector4 x, y, z, w), Color (engine colour), Ref<GameObject>, Ref<T> of a
-// component class, shared pointers to Texture, Sprite, TextAsset, AudioClip and Prefab, and
-// std::vector of any of these.
+// component class, shared pointers to Texture, Sprite, TextAsset, AudioClip and Prefab, records
+// (small structs that list their members, below), and std::vector of any of these.
+//
+// A record struct lists its members with a function found beside it (by argument-dependent
+// lookup), so that a field of it (or a list of them) reads from a JSON object by member name:
+//
+//   struct AudioRec { std::string key; std::shared_ptr<AudioClip> clip; };
+//   inline std::vector<engine::RecordMember<AudioRec>> record_members(const AudioRec*) {
+//     return {engine::record_member("key", &AudioRec::key), engine::record_member("clip", &AudioRec::clip)};
+//   }
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -22,13 +32,38 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/bundle/field_value.h"
+#include "engine/registry/field_value.h"
 #include "engine/core/component.h"
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 
 namespace sprout::engine {
 
+// One member of a record struct R: its description and its conversions.
+template <class R>
+struct RecordMember {
+  FieldInfo info;  // name and type
+  std::function<bool(R&, const FieldValue&)> read;
+  std::function<FieldValue(const R&)> make;
+};
+
 namespace field_detail {
+
+// Record structs: those with record_members(const R*) beside them.
+template <class R>
+concept Record = requires(const R* r) { record_members(r); };
+
+template <class T>
+void describe(FieldInfo& f, const std::vector<T>*);
+template <class T>
+bool read(const FieldValue& v, std::vector<T>& out);
+template <class T>
+FieldValue make(const std::vector<T>& v);
+template <Record R>
+void describe(FieldInfo& f, const R*);
+template <Record R>
+bool read(const FieldValue& v, R& out);
+template <Record R>
+FieldValue make(const R& v);
 
 void describe(FieldInfo& f, const bool*);
 void describe(FieldInfo& f, const int*);
@@ -111,6 +146,7 @@ void describe(FieldInfo& f, const std::vector<T>*) {
   f.element = item.type;
   f.asset_kind = item.asset_kind;
   f.accepts = std::move(item.accepts);
+  f.members = std::move(item.members);
 }
 template <class T>
 bool read(const FieldValue& v, std::vector<T>& out) {
@@ -130,6 +166,53 @@ FieldValue make(const std::vector<T>& v) {
   return FieldValue::of_list(std::move(items));
 }
 
+template <Record R>
+void describe(FieldInfo& f, const R* r) {
+  f.type = FieldType::Record;
+  f.members.clear();
+  for (auto& m : record_members(r)) f.members.push_back(std::move(m.info));
+}
+// Members not given (None) keep their defaults; one that does not fit refuses the whole record.
+template <Record R>
+bool read(const FieldValue& v, R& out) {
+  auto members = record_members(static_cast<const R*>(nullptr));
+  if (v.type != FieldType::Record || v.list.size() != members.size()) return false;
+  R value{};
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (v.list[i].type == FieldType::None) continue;
+    if (!members[i].read(value, v.list[i])) return false;
+  }
+  out = std::move(value);
+  return true;
+}
+template <Record R>
+FieldValue make(const R& v) {
+  std::vector<FieldValue> values;
+  for (const auto& m : record_members(&v)) values.push_back(m.make(v));
+  return FieldValue::of_record(std::move(values));
+}
+
+}  // namespace field_detail
+
+template <class R, class M>
+RecordMember<R> record_member(std::string name, M R::*member) {
+  RecordMember<R> m;
+  m.info.name = std::move(name);
+  field_detail::describe(m.info, static_cast<const M*>(nullptr));
+  m.read = [member](R& r, const FieldValue& v) { return field_detail::read(v, r.*member); };
+  m.make = [member](const R& r) { return field_detail::make(r.*member); };
+  return m;
+}
+
+namespace field_detail {
+// The component as a C, or null: a component of exactly C takes the cheap way (field access
+// from scripts runs per call), anything else the checked cast, so a caller holding the wrong
+// component gets a refusal, not a stray write.
+template <class C, class Any>
+C* as(Any& c) {
+  if (typeid(c) == typeid(C)) return static_cast<C*>(&c);
+  return dynamic_cast<C*>(&c);
+}
 }  // namespace field_detail
 
 // A field backed by a data member of component class C.
@@ -139,13 +222,12 @@ FieldInfo member_field(std::string name, M C::*member) {
   FieldInfo f;
   f.name = std::move(name);
   field_detail::describe(f, static_cast<const M*>(nullptr));
-  // dynamic_cast: a caller holding the wrong component gets a refusal, not a stray write.
   f.set = [member](Component& c, const FieldValue& v) {
-    C* self = dynamic_cast<C*>(&c);
+    C* self = field_detail::as<C>(c);
     return self && field_detail::read(v, self->*member);
   };
   f.get = [member](const Component& c) {
-    const C* self = dynamic_cast<const C*>(&c);
+    const C* self = field_detail::as<const C>(c);
     return self ? field_detail::make(self->*member) : FieldValue{};
   };
   return f;
@@ -163,14 +245,52 @@ FieldInfo accessor_field(std::string name, FieldType type, std::function<bool(C&
   f.element = element;
   f.asset_kind = asset_kind;
   f.set = [set = std::move(set)](Component& c, const FieldValue& v) {
-    C* self = dynamic_cast<C*>(&c);
+    C* self = field_detail::as<C>(c);
     return self && set(*self, v);
   };
   f.get = [get = std::move(get)](const Component& c) {
-    const C* self = dynamic_cast<const C*>(&c);
+    const C* self = field_detail::as<const C>(c);
     return self ? get(*self) : FieldValue{};
   };
   return f;
+}
+
+// A field read and written through a getter and a setter of class C (member functions or
+// callables taking the component); its type is that of the value type V.
+//
+//   property_field<Canvas, int>("sortingOrder", &Canvas::sorting_order, &Canvas::set_sorting_order)
+template <class C, class V, class Get, class Set>
+FieldInfo property_field(std::string name, Get get, Set set) {
+  FieldInfo f;
+  field_detail::describe(f, static_cast<const V*>(nullptr));
+  FieldType type = f.type, element = f.element;
+  AssetKind kind = f.asset_kind;
+  FieldInfo out = accessor_field<C>(
+      std::move(name), type,
+      [set](C& c, const FieldValue& v) {
+        V value{};
+        if (!field_detail::read(v, value)) return false;
+        std::invoke(set, c, std::move(value));
+        return true;
+      },
+      [get](const C& c) { return field_detail::make(static_cast<V>(std::invoke(get, c))); }, element, kind);
+  out.members = std::move(f.members);
+  out.accepts = std::move(f.accepts);
+  return out;
+}
+
+// An enumeration stored as its number; numbers outside [lo, hi] do not fit.
+template <class C, class E, class Get, class Set>
+FieldInfo enum_field(std::string name, int lo, int hi, Get get, Set set) {
+  return accessor_field<C>(
+      std::move(name), FieldType::Int,
+      [set, lo, hi](C& c, const FieldValue& v) {
+        int value = 0;
+        if (!field_detail::read(v, value) || value < lo || value > hi) return false;
+        std::invoke(set, c, static_cast<E>(value));
+        return true;
+      },
+      [get](const C& c) { return field_detail::make(static_cast<int>(std::invoke(get, c))); });
 }
 
 }  // namespace sprout::engine

@@ -1,5 +1,5 @@
 // Conversions between float and 8-bit colours.
-#include "engine/render/color.h"
+#include "engine/core/color.h"
 
 #include <algorithm>
 #include <cmath>
