@@ -77,6 +77,7 @@ class LaunchStory {
   int downloads() const { return downloads_; }
   int installs() const { return installs_; }
   int errors() const { return errors_; }
+  int script_errors() const { return script_errors_; }
 
   void say(const std::string& line) {
     const auto& t = engine_.time();
@@ -89,6 +90,8 @@ class LaunchStory {
     const std::string& m = e.message;
     if (e.kind == engine::LogKind::Error || e.kind == engine::LogKind::Exception) {
       ++errors_;
+      // Every Lua error a script raised is logged as a "LuaException: ..." entry.
+      if (e.kind == engine::LogKind::Exception && starts_with(m, "LuaException")) ++script_errors_;
       say("error: " + m);
       return;
     }
@@ -133,6 +136,7 @@ class LaunchStory {
   int downloads_ = 0;
   int installs_ = 0;
   int errors_ = 0;
+  int script_errors_ = 0;
 };
 
 }  // namespace
@@ -248,7 +252,8 @@ int run_command(const RunOptions& options) {
   }
   std::fflush(stdout);
   window.reset();
-  if (gave_up || shot_failed) return 1;
+  // A script error fails the run, so content authors and CI see it.
+  if (gave_up || shot_failed || story.script_errors() > 0) return 1;
   return 0;
 }
 
