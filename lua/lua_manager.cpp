@@ -9,6 +9,7 @@
 
 #include "app/config/app_const.h"
 #include "app/config/app_paths.h"
+#include "app/config/content_paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -60,6 +61,13 @@ void LuaManager::awake() {
   loader_ = std::make_unique<LuaLoader>();
   lua::LuaStateOptions options;
   options.allow_bytecode = AppConst::LuaByteMode;
+  // Scripts reach the content folders and nothing else.
+  options.resolve_path = [](std::string_view path, lua::PathUse use, std::string* why) {
+    ContentAccess access = use == lua::PathUse::Read    ? ContentAccess::Read
+                           : use == lua::PathUse::Write ? ContentAccess::Write
+                                                        : ContentAccess::Remove;
+    return ResolveContentPath(path, access, why);
+  };
   lua_ = lua::LuaState::create(loader_.get(), options);
   if (!lua_->is_open()) return;
   // 6-7. Classes, callbacks and the coroutine helpers, whose waits are tasks of this object.

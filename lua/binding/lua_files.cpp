@@ -13,7 +13,7 @@ namespace {
 
 // Resolves the string argument at `idx` in place. False (with nil and the message pushed) when
 // the path is refused.
-bool resolve_arg(lua_State* L, int idx, bool write, const char* fn) {
+bool resolve_arg(lua_State* L, int idx, PathUse use, const char* fn) {
   size_t n = 0;
   const char* raw = luaL_checklstring(L, idx, &n);
   std::string_view path(raw, n);
@@ -22,7 +22,7 @@ bool resolve_arg(lua_State* L, int idx, bool write, const char* fn) {
   std::optional<std::string> resolved;
   if (s && s->options().resolve_path) {
     try {
-      resolved = s->options().resolve_path(path, write, &why);
+      resolved = s->options().resolve_path(path, use, &why);
     } catch (const std::exception& e) {
       why = e.what();
     }
@@ -56,35 +56,35 @@ bool writes(const char* mode) {
 }
 
 int w_open(lua_State* L) {
-  bool write = writes(luaL_optstring(L, 2, "r"));
-  if (!resolve_arg(L, 1, write, "io.open")) return 2;
+  PathUse use = writes(luaL_optstring(L, 2, "r")) ? PathUse::Write : PathUse::Read;
+  if (!resolve_arg(L, 1, use, "io.open")) return 2;
   return call_original(L);
 }
 
 // io.lines() without a file reads the default input, which needs no path.
 int w_lines(lua_State* L) {
-  if (!lua_isnoneornil(L, 1) && !resolve_arg(L, 1, false, "io.lines")) return lua_error(L);
+  if (!lua_isnoneornil(L, 1) && !resolve_arg(L, 1, PathUse::Read, "io.lines")) return lua_error(L);
   return call_original(L);
 }
 
 // io.input(name) / io.output(name) open a file; with a file handle or nothing they do not.
 int w_input(lua_State* L) {
-  if (lua_type(L, 1) == LUA_TSTRING && !resolve_arg(L, 1, false, "io.input")) return lua_error(L);
+  if (lua_type(L, 1) == LUA_TSTRING && !resolve_arg(L, 1, PathUse::Read, "io.input")) return lua_error(L);
   return call_original(L);
 }
 
 int w_output(lua_State* L) {
-  if (lua_type(L, 1) == LUA_TSTRING && !resolve_arg(L, 1, true, "io.output")) return lua_error(L);
+  if (lua_type(L, 1) == LUA_TSTRING && !resolve_arg(L, 1, PathUse::Write, "io.output")) return lua_error(L);
   return call_original(L);
 }
 
 int w_remove(lua_State* L) {
-  if (!resolve_arg(L, 1, true, "os.remove")) return 2;
+  if (!resolve_arg(L, 1, PathUse::Remove, "os.remove")) return 2;
   return call_original(L);
 }
 
 int w_rename(lua_State* L) {
-  if (!resolve_arg(L, 1, true, "os.rename") || !resolve_arg(L, 2, true, "os.rename")) return 2;
+  if (!resolve_arg(L, 1, PathUse::Remove, "os.rename") || !resolve_arg(L, 2, PathUse::Remove, "os.rename")) return 2;
   return call_original(L);
 }
 

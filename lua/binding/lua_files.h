@@ -12,10 +12,13 @@
 
 namespace sprout::lua {
 
+// What a path is used for: reading, creating or changing a file (a final link is followed, as
+// opening does), or removing or renaming the entry itself (a final link is not followed).
+enum class PathUse { Read, Write, Remove };
+
 // The path the file system is asked for instead of `path`, or nullopt (with the reason in
-// `why`) when the script may not reach it; `write` for anything that creates, changes or
-// removes a file.
-using PathResolver = std::function<std::optional<std::string>(std::string_view path, bool write, std::string* why)>;
+// `why`) when the script may not reach it.
+using PathResolver = std::function<std::optional<std::string>(std::string_view path, PathUse use, std::string* why)>;
 
 // Replaces io.open, io.lines, io.input, io.output, os.remove and os.rename with versions that
 // resolve their paths through the VM's options().resolve_path first (an empty resolver refuses

@@ -20,7 +20,7 @@ class BindingSandboxTest : public LuaTest {
     options.limits.call_budget_seconds = 0.25;
     options.limits.memory_limit_bytes = size_t{64} << 20;
     std::string data = data_dir_;
-    options.resolve_path = [data](std::string_view path, bool, std::string* why) -> std::optional<std::string> {
+    options.resolve_path = [data](std::string_view path, lua::PathUse, std::string* why) -> std::optional<std::string> {
       std::string p(path);
       if (p.find("..") == std::string::npos && p.rfind("/", 0) != 0) return data + "/" + p;
       *why = "outside the content folders";
