@@ -325,7 +325,7 @@ void LuaState::open() {
   luaL_openlibs(L_);
   remove_unsafe(L_);
   install_file_access(L_);
-  budget::attach(L_);
+  if (options_.limits.call_budget_seconds > 0) budget::attach(L_);
   open_class_system(L_);
 
   // The JSON modules go straight into the loaded-module table, so requiring either name
