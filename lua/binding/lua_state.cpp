@@ -122,6 +122,7 @@ int w_dofile(lua_State* L) {
 // load(chunk [, chunkname]) and loadstring(text [, chunkname]): source text only, whether it
 // comes as a string or from a reader function (whose pieces are joined before anything is
 // compiled, so no piece can slip byte code past the check).
+// A fourth argument, as in LuaJIT's own load, is the chunk's environment.
 int load_text(lua_State* L, std::string_view text, const char* default_name) {
   std::string name = luaL_optstring(L, 2, default_name);
   LuaState* s = LuaState::from(L);
@@ -130,6 +131,10 @@ int load_text(lua_State* L, std::string_view text, const char* default_name) {
     lua_pushnil(L);
     lua_pushlstring(L, err.message.data(), err.message.size());
     return 2;
+  }
+  if (lua_istable(L, 4)) {
+    lua_pushvalue(L, 4);
+    lua_setfenv(L, -2);
   }
   return 1;
 }

@@ -64,7 +64,8 @@ TEST_F(BindingSandboxTest, NoByteCodeThroughAnyDoor) {
   for (const char* probe : {"require('Bin')", "require('Crafted')", "dofile('Bin.lua')"}) {
     EXPECT_NE(run_error(probe).find("precompiled chunks are not accepted"), std::string::npos) << probe;
   }
-  // Source text still loads through each of them.
+  // Source text still loads through each of them, with an environment when given one.
+  EXPECT_EQ(number("load('return v', 'env', 't', {v = 7})()"), 7);
   EXPECT_EQ(number("loadstring('return 1')() + load('return 2')() + load(coroutine.wrap(function() "
                    "coroutine.yield('return '); coroutine.yield('3') end))()"),
             6);
