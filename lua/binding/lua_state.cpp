@@ -164,6 +164,9 @@ int w_load(lua_State* L) {
       lua_pop(L, 1);
       break;
     }
+    // The joined text lives outside the VM's allocator: hold it to the VM's cap all the same.
+    size_t cap = LuaState::from(L) ? LuaState::from(L)->options().limits.memory_limit_bytes : 0;
+    if (cap != 0 && text.size() + n > cap) raise("not enough memory");
     text.append(piece, n);
     lua_pop(L, 1);
   }

@@ -151,6 +151,10 @@ TEST_F(BindingSandboxTest, MemoryCapFailsAllocations) {
     EXPECT_NE(e.message.find("not enough memory"), std::string::npos) << e.message;
     EXPECT_LE(state_->memory_used(), size_t{64} << 20);
   }
+  // load's reader pieces are joined outside the VM, under the same cap.
+  EXPECT_NE(run_error("local piece = string.rep('-', 1024 * 1024) load(function() return piece end)")
+                .find("not enough memory"),
+            std::string::npos);
   run("hoard = nil; collectgarbage()");
   EXPECT_LT(state_->memory_used(), size_t{8} << 20);
   EXPECT_EQ(string("string.rep('ab', 3)"), "ababab");
