@@ -238,6 +238,23 @@ LuaState::~LuaState() {
 
 namespace {
 
+// Removes "jit" and every "jit.*" key from the table on top. [-0, +0]
+void remove_jit_modules(lua_State* L) {
+  if (!lua_istable(L, -1)) return;
+  std::vector<std::string> names;
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    lua_pop(L, 1);
+    if (lua_type(L, -1) != LUA_TSTRING) continue;
+    std::string_view name = lua_tostring(L, -1);
+    if (name == "jit" || name.rfind("jit.", 0) == 0) names.emplace_back(name);
+  }
+  for (const std::string& name : names) {
+    lua_pushnil(L);
+    lua_setfield(L, -2, name.c_str());
+  }
+}
+
 // Scripts are content, and content is downloaded: what could run commands, end the process,
 // load native code or reach memory and the binding's own closures is taken away. The rest of
 // the standard libraries stays as scripts know it.
@@ -277,31 +294,13 @@ void remove_unsafe(lua_State* L) {
   lua_pushnil(L);
   lua_setglobal(L, "ffi");
   // The JIT's own modules hand out native addresses and switch the compiler: content gets none
-  // of them, under any name.
-  for (const char* table : {"_LOADED", "_PRELOAD"}) {
-    if (std::strcmp(table, "_PRELOAD") == 0) {
-      lua_getglobal(L, "package");
-      lua_getfield(L, -1, "preload");
-      lua_remove(L, -2);
-    } else {
-      lua_getfield(L, LUA_REGISTRYINDEX, table);
-    }
-    if (lua_istable(L, -1)) {
-      std::vector<std::string> names;
-      lua_pushnil(L);
-      while (lua_next(L, -2)) {
-        lua_pop(L, 1);
-        if (lua_type(L, -1) != LUA_TSTRING) continue;
-        std::string_view name = lua_tostring(L, -1);
-        if (name == "jit" || name.rfind("jit.", 0) == 0) names.emplace_back(name);
-      }
-      for (const std::string& name : names) {
-        lua_pushnil(L);
-        lua_setfield(L, -2, name.c_str());
-      }
-    }
-    lua_pop(L, 1);
-  }
+  // of them, under any name, loaded or waiting to be.
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  remove_jit_modules(L);
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "preload");
+  remove_jit_modules(L);
+  lua_pop(L, 3);
   lua_pushnil(L);
   lua_setglobal(L, "jit");
 }
