@@ -186,6 +186,8 @@ void detach(lua_State* L) {
 
 void begin_call(lua_State* L, double seconds) {
   if (seconds <= 0) return;
+  // A call into a second VM from inside a watched one leaves the outer watch in place.
+  if (g_deadline.load(std::memory_order_relaxed) != 0) return;
   profile(L);
   g_seconds = seconds;
   g_watched.store(L, std::memory_order_relaxed);
@@ -193,6 +195,7 @@ void begin_call(lua_State* L, double seconds) {
 }
 
 void end_call(lua_State* L) {
+  if (g_watched.load(std::memory_order_relaxed) != L) return;
   // The deadline goes first: a tick after it installs nothing.
   g_deadline.store(0, std::memory_order_relaxed);
   if (g_hooked.exchange(false, std::memory_order_relaxed)) lua_sethook(L, nullptr, 0, 0);
