@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "config/content_paths.h"
 #include "config/path_util.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
@@ -97,10 +98,7 @@ void AudioManager::LoadClipFile(const std::string& path, bool useSearchPath, std
 }
 
 engine::Task AudioManager::LoadClipFileTask(std::string path, std::function<void(const Clip&)> onClip) {
-  const std::string& data = engine::Engine::current().profile().persistent_data_path;
-  std::error_code ec;
-  std::string url = std::filesystem::is_regular_file(data + "/" + path, ec) ? PathUtil::persistentDataPath() + path
-                                                                            : PathUtil::streamingAssetPath() + path;
+  std::string url = DataFolderCopy(path) ? PathUtil::persistentDataPath() + path : PathUtil::streamingAssetPath() + path;
   auto request = engine::WebRequest::get(RequestUrl(url));
   request->send();
   co_await engine::wait_for(request);

@@ -81,6 +81,7 @@ class LaunchStory {
   void flush_errors() {
     if (auto summary = repeated_errors_.flush()) say("error: " + summary->message);
   }
+  int script_errors() const { return script_errors_; }
 
   void say(const std::string& line) {
     const auto& t = engine_.time();
@@ -93,6 +94,8 @@ class LaunchStory {
     const std::string& m = e.message;
     if (e.kind == engine::LogKind::Error || e.kind == engine::LogKind::Exception) {
       ++errors_;
+      // Every Lua error a script raised is logged as a "LuaException: ..." entry.
+      if (e.kind == engine::LogKind::Exception && starts_with(m, "LuaException")) ++script_errors_;
       std::vector<engine::LogEntry> lines;
       repeated_errors_.feed(e, Clock::now(), lines);
       for (const auto& line : lines) say("error: " + line.message);
@@ -140,6 +143,7 @@ class LaunchStory {
   int installs_ = 0;
   int errors_ = 0;
   engine::RepeatCollapser repeated_errors_;  // an error every frame is told once, then counted
+  int script_errors_ = 0;
 };
 
 }  // namespace
@@ -252,7 +256,8 @@ int run_command(const RunOptions& options) {
   }
   std::fflush(stdout);
   window.reset();
-  if (gave_up || shot_failed) return 1;
+  // A script error fails the run, so content authors and CI see it.
+  if (gave_up || shot_failed || story.script_errors() > 0) return 1;
   return 0;
 }
 

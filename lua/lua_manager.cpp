@@ -9,6 +9,7 @@
 
 #include "config/app_const.h"
 #include "config/app_paths.h"
+#include "config/content_paths.h"
 #include "engine/registry/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -53,6 +54,13 @@ void LuaManager::awake() {
   loader_ = std::make_unique<LuaLoader>();
   lua::LuaStateOptions options;
   options.allow_bytecode = AppConst::LuaByteMode;
+  // Scripts reach the content folders and nothing else.
+  options.resolve_path = [](std::string_view path, lua::PathUse use, std::string* why) {
+    ContentAccess access = use == lua::PathUse::Read    ? ContentAccess::Read
+                           : use == lua::PathUse::Write ? ContentAccess::Write
+                                                        : ContentAccess::Remove;
+    return ResolveContentPath(path, access, why);
+  };
   lua_ = lua::LuaState::create(loader_.get(), options);
   if (!lua_->is_open()) return;
   // 6-7. Classes, callbacks and the coroutine helpers, whose waits are tasks of this object.

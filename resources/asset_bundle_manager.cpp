@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "config/content_paths.h"
 #include "config/path_util.h"
 #include "engine/bundle/asset_bundle.h"
 #include "engine/bundle/asset_bundle_manifest.h"
@@ -120,11 +121,9 @@ std::string AssetBundleManager::GetManifestPath(std::string_view path) {
 }
 
 std::string AssetBundleManager::GetFileRealUrl(const std::string& path) const {
-  auto& profile = engine::Engine::current().profile();
-  std::string data = profile.persistent_data_path + "/" + path;
-  if (LocalFileExists(data)) return data;
-  std::string packaged = PathUtil::streamingAssetPath() + path;
-  if (LocalFileExists(packaged)) return packaged;
+  bool packaged = false;
+  std::optional<std::string> found = FindContentFile(path, &packaged, LocalFileExists);
+  if (found && (!packaged || LocalFileExists(*found))) return *found;
   DebugWarning("AssetBundleManager>>> 文件不存在:" + path);
   return {};
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "config/content_paths.h"
 #include "config/path_util.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/engine.h"
@@ -52,8 +53,7 @@ void ResManager::LogTextureReadonlyMismatch(const Asset& loaded, const Asset& as
 
 std::string ResManager::GetPath(const Asset& asset) const {
   const std::string prefix = asset.useSearchPath ? searchPath : std::string();
-  const std::string& data = engine::Engine::current().profile().persistent_data_path;
-  if (res_detail::FileOrReversedExists(data + "/" + prefix + asset.url)) return PathUtil::persistentDataPath() + prefix;
+  if (DataFolderCopy(prefix + asset.url, res_detail::FileOrReversedExists)) return PathUtil::persistentDataPath() + prefix;
   switch (asset.path) {
     case AssetPath::StreamingAssets: return PathUtil::streamingAssetPath() + prefix;
     case AssetPath::PersistentData: return PathUtil::persistentDataPath() + prefix;

@@ -79,10 +79,19 @@ namespace {
 
 constexpr int kCallsPerRun = 10000;
 
+// The VMs run with the hub's limits (call budget, memory cap) unless told otherwise, and every
+// run is one call through the protected-call path, as the hub's calls into Lua are.
+lua::LuaStateOptions limited(bool on) {
+  lua::LuaStateOptions options;
+  if (!on) options.limits = lua::ScriptLimits{0, 0};
+  return options;
+}
+
 struct Vm {
-  std::shared_ptr<lua::LuaState> state = lua::LuaState::create(nullptr);
+  std::shared_ptr<lua::LuaState> state;
   int loop_ref = LUA_NOREF;
-  Vm(const char* setup, const char* loop) {
+  Vm(const char* setup, const char* loop, bool limits = true)
+      : state(lua::LuaState::create(nullptr, limited(limits))) {
     state->open_classes();
     lua_State* L = state->L();
     lua_pushcfunction(L, raw_add);
@@ -97,7 +106,7 @@ struct Vm {
     lua_State* L = state->L();
     lua_rawgeti(L, LUA_REGISTRYINDEX, loop_ref);
     lua_pushinteger(L, kCallsPerRun);
-    if (lua_pcall(L, 1, 0, 0) != 0) std::abort();
+    if (!state->pcall(1, 0)) std::abort();
   }
 };
 
@@ -121,6 +130,30 @@ void BM_BoundMethod(benchmark::State& state) {
   per_call(state);
 }
 BENCHMARK(BM_BoundMethod)->Unit(benchmark::kMicrosecond);
+
+// The bound method on a VM without call budget and memory cap: what the limits cost.
+void BM_BoundMethodWithoutLimits(benchmark::State& state) {
+  Vm vm("", "local n = ... local o = counter for i = 1, n do o:Add(1) end", false);
+  for (auto _ : state) vm.run();
+  per_call(state);
+}
+BENCHMARK(BM_BoundMethodWithoutLimits)->Unit(benchmark::kMicrosecond);
+
+// Pure Lua that LuaJIT compiles, with and without the limits: what the budget's checks in
+// compiled code cost (traces recorded under the profiler test its flag at each new line).
+constexpr const char* kCompiledLoop =
+    "local n = ... local x = 0\nfor i = 1, n * 100 do\n  x = x + i % 7\n  x = x - i % 3\nend\nsink = x";
+void BM_CompiledLoop(benchmark::State& state) {
+  Vm vm("", kCompiledLoop);
+  for (auto _ : state) vm.run();
+}
+BENCHMARK(BM_CompiledLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_CompiledLoopWithoutLimits(benchmark::State& state) {
+  Vm vm("", kCompiledLoop, false);
+  for (auto _ : state) vm.run();
+}
+BENCHMARK(BM_CompiledLoopWithoutLimits)->Unit(benchmark::kMicrosecond);
 
 // The same on a scene object: the handle also checks the object is alive.
 void BM_BoundMethodOnSceneObject(benchmark::State& state) {
@@ -223,6 +256,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
           "BM_RegisteredFieldGet"}) {
       if (times_.count(name)) {
         std::printf("%-30s %.2fx the raw lua_CFunction (target <= 2.00x)\n", name, times_[name] / raw);
+      }
+    }
+    for (const char* name : {"BM_BoundMethod", "BM_CompiledLoop"}) {
+      double bare = times_[std::string(name) + "WithoutLimits"];
+      if (bare > 0 && times_.count(name)) {
+        std::printf("%-30s %.2fx the same without call budget and memory cap\n", name, times_[name] / bare);
       }
     }
   }

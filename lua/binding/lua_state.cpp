@@ -1,6 +1,7 @@
 // The VM: opening, the script searcher, the protected-call path and closing.
 #include "lua/binding/lua_state.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "lua/binding/lua_box.h"
 #include "lua/binding/lua_coroutines.h"
 #include "lua/binding/lua_event.h"
+#include "lua/binding/lua_files.h"
 #include "lua/binding/lua_stack.h"
 
 extern "C" {
@@ -100,6 +102,60 @@ int w_dofile(lua_State* L) {
   return s->run_file_in(L, file);
 }
 
+// load(chunk [, chunkname]) and loadstring(text [, chunkname]): source text only, whether it
+// comes as a string or from a reader function (whose pieces are joined before anything is
+// compiled, so no piece can slip byte code past the check).
+// A fourth argument, as in LuaJIT's own load, is the chunk's environment.
+int load_text(lua_State* L, std::string_view text, const char* default_name) {
+  std::string name = luaL_optstring(L, 2, default_name);
+  LuaState* s = LuaState::from(L);
+  LuaError err;
+  if (!s || !s->load_on(L, text, name, &err)) {
+    lua_pushnil(L);
+    lua_pushlstring(L, err.message.data(), err.message.size());
+    return 2;
+  }
+  if (lua_istable(L, 4)) {
+    lua_pushvalue(L, 4);
+    lua_setfenv(L, -2);
+  }
+  return 1;
+}
+
+int w_loadstring(lua_State* L) {
+  size_t n = 0;
+  const char* text = luaL_checklstring(L, 1, &n);
+  bool binary = n > 0 && text[0] == '\x1b';
+  return load_text(L, std::string_view(text, n), binary ? "=(loadstring)" : text);
+}
+
+int w_load(lua_State* L) {
+  if (lua_type(L, 1) == LUA_TSTRING) return w_loadstring(L);
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  std::string text;
+  for (;;) {
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+      lua_pop(L, 1);
+      break;
+    }
+    size_t n = 0;
+    const char* piece = lua_tolstring(L, -1, &n);
+    if (!piece) raise("reader function must return a string");
+    if (n == 0) {
+      lua_pop(L, 1);
+      break;
+    }
+    // The joined text lives outside the VM's allocator: hold it to the VM's cap all the same.
+    size_t cap = LuaState::from(L) ? LuaState::from(L)->options().limits.memory_limit_bytes : 0;
+    if (cap != 0 && text.size() + n > cap) raise("not enough memory");
+    text.append(piece, n);
+    lua_pop(L, 1);
+  }
+  return load_text(L, text, "=(load)");
+}
+
 // One module, one name: "Comm/Panel", "Comm/Panel.lua" and "Comm.Panel" are the same module,
 // so a script required by one spelling is not run again under another.
 std::string canonical_module(std::string_view name) {
@@ -110,13 +166,22 @@ std::string canonical_module(std::string_view name) {
   return m;
 }
 
+// Scripts test package.loaded by the name they asked for, so the module is kept under that
+// spelling too.
 int w_require(lua_State* L) {
-  std::string name = canonical_module(check_string(L, 1));
+  std::string asked(check_string(L, 1));
+  std::string name = canonical_module(asked);
   lua_settop(L, 0);
   lua_pushlightuserdata(L, &kPlainRequireKey);
   lua_rawget(L, LUA_REGISTRYINDEX);
   lua_pushlstring(L, name.data(), name.size());
   lua_call(L, 1, 1);
+  if (asked != name) {
+    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    lua_getfield(L, -1, name.c_str());
+    lua_setfield(L, -2, asked.c_str());
+    lua_pop(L, 1);
+  }
   return 1;
 }
 
@@ -156,6 +221,23 @@ LuaState::~LuaState() {
 
 namespace {
 
+// Removes "jit" and every "jit.*" key from the table on top. [-0, +0]
+void remove_jit_modules(lua_State* L) {
+  if (!lua_istable(L, -1)) return;
+  std::vector<std::string> names;
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    lua_pop(L, 1);
+    if (lua_type(L, -1) != LUA_TSTRING) continue;
+    std::string_view name = lua_tostring(L, -1);
+    if (name == "jit" || name.rfind("jit.", 0) == 0) names.emplace_back(name);
+  }
+  for (const std::string& name : names) {
+    lua_pushnil(L);
+    lua_setfield(L, -2, name.c_str());
+  }
+}
+
 // Scripts are content, and content is downloaded: what could run commands, end the process,
 // load native code or reach memory and the binding's own closures is taken away. The rest of
 // the standard libraries stays as scripts know it.
@@ -164,10 +246,15 @@ void remove_unsafe(lua_State* L) {
     const char* table;
     const char* name;
   };
-  for (const Field& f : {Field{"os", "execute"}, Field{"os", "exit"}, Field{"io", "popen"}, Field{"package", "loadlib"},
-                         Field{"debug", "setupvalue"}, Field{"debug", "upvaluejoin"}, Field{"debug", "setlocal"},
-                         Field{"debug", "getregistry"}, Field{"debug", "setmetatable"}, Field{"debug", "setfenv"},
-                         Field{"debug", "getupvalue"}, Field{"debug", "upvalueid"}}) {
+  // The process's environment and locale, and files outside the content folders (os.tmpname,
+  // io.tmpfile) are no business of content; debug.sethook would switch the call budget off and
+  // debug.debug reads commands from standard input; string.dump makes byte code.
+  for (const Field& f : {Field{"os", "execute"}, Field{"os", "exit"}, Field{"os", "getenv"}, Field{"os", "tmpname"},
+                         Field{"os", "setlocale"}, Field{"io", "popen"}, Field{"io", "tmpfile"},
+                         Field{"package", "loadlib"}, Field{"debug", "setupvalue"}, Field{"debug", "upvaluejoin"},
+                         Field{"debug", "setlocal"}, Field{"debug", "getregistry"}, Field{"debug", "setmetatable"},
+                         Field{"debug", "setfenv"}, Field{"debug", "getupvalue"}, Field{"debug", "upvalueid"},
+                         Field{"debug", "sethook"}, Field{"debug", "debug"}, Field{"string", "dump"}}) {
     lua_getglobal(L, f.table);
     if (lua_istable(L, -1)) {
       lua_pushnil(L);
@@ -189,6 +276,16 @@ void remove_unsafe(lua_State* L) {
   lua_pop(L, 2);
   lua_pushnil(L);
   lua_setglobal(L, "ffi");
+  // The JIT's own modules hand out native addresses and switch the compiler: content gets none
+  // of them, under any name, loaded or waiting to be.
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  remove_jit_modules(L);
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "preload");
+  remove_jit_modules(L);
+  lua_pop(L, 3);
+  lua_pushnil(L);
+  lua_setglobal(L, "jit");
 }
 
 }  // namespace
@@ -196,7 +293,14 @@ void remove_unsafe(lua_State* L) {
 void LuaState::open() {
   coroutines_ = std::make_unique<CoroutineHost>(*this);
   events_ = std::make_unique<EventRegistry>();
-  L_ = luaL_newstate();
+  // The memory cap lives in the allocator. A LuaJIT built without 64-bit GC references cannot
+  // take one on x64 (lua_newstate fails): it then runs on its own allocator, without the cap.
+  memory_.limit = options_.limits.memory_limit_bytes;
+  L_ = lua_newstate(&LuaState::allocate, &memory_);
+  if (!L_) {
+    engine::Log::warning("LuaState: this LuaJIT takes no allocator of ours; the VM's memory is not capped");
+    L_ = luaL_newstate();
+  }
   if (!L_) {
     engine::Log::error("LuaState: the Lua VM could not be created");
     return;
@@ -210,6 +314,8 @@ void LuaState::open() {
 
   luaL_openlibs(L_);
   remove_unsafe(L_);
+  install_file_access(L_);
+  if (options_.limits.call_budget_seconds > 0) budget::attach(L_);
   open_class_system(L_);
 
   // The JSON modules go straight into the loaded-module table, so requiring either name
@@ -248,6 +354,10 @@ void LuaState::open() {
   lua_insert(L_, -2);
   lua_rawset(L_, LUA_REGISTRYINDEX);
 
+  push_bound_function(L_, w_load, "load");
+  lua_setglobal(L_, "load");
+  push_bound_function(L_, w_loadstring, "loadstring");
+  lua_setglobal(L_, "loadstring");
   push_bound_function(L_, w_dofile, "dofile");
   lua_setglobal(L_, "dofile");
   push_bound_function(L_, w_loadfile, "loadfile");
@@ -320,7 +430,9 @@ bool LuaState::load_on(lua_State* L, std::string_view bytes, const std::string& 
     if (error) error->message = "precompiled chunks are not accepted: " + chunk_name.substr(1);
     return false;
   }
-  if (luaL_loadbuffer(L, bytes.data(), bytes.size(), chunk_name.c_str()) != 0) {
+  // The VM's own text-only mode as well: it also knows where else a dump could start.
+  const char* mode = options_.allow_bytecode ? "bt" : "t";
+  if (luaL_loadbufferx(L, bytes.data(), bytes.size(), chunk_name.c_str(), mode) != 0) {
     if (error) {
       const char* m = lua_tostring(L, -1);
       error->message = m ? m : "unknown load error";
@@ -364,6 +476,9 @@ bool LuaState::pcall_on(lua_State* L, int nargs, int nresults, LuaError* error, 
       const char* text = lua_tolstring(L, -1, &n);
       LuaError e = split_error(text ? std::string_view(text, n) : std::string_view("(error without message)"));
       lua_pop(L, 2);
+      // Over the memory cap: give back what the failed call left unreferenced now, so the next
+      // frame has room.
+      if (rc == LUA_ERRMEM) lua_gc(L, LUA_GCCOLLECT, 0);
       if (error) {
         *error = std::move(e);
       } else {
@@ -473,17 +588,37 @@ void LuaState::finish_close() {
   if (!L_) return;
   if (events_) events_->clear();
   lua_State* L = L_;
+  budget::detach(L);
   // Finalizers run by lua_close may look at the life token; it already reads closed.
   lua_close(L);
   L_ = nullptr;
   life_->L = nullptr;
 }
 
-LuaState::CallScope::CallScope(LuaState& s) : keep_(s.shared_from_this()) { ++s.depth_; }
+LuaState::CallScope::CallScope(LuaState& s) : keep_(s.shared_from_this()) {
+  if (s.depth_++ == 0 && s.L_) budget::begin_call(s.L_, s.options_.limits.call_budget_seconds);
+}
 
 LuaState::CallScope::~CallScope() {
   LuaState& s = *keep_;
-  if (--s.depth_ == 0 && s.close_pending_) s.finish_close();
+  if (--s.depth_ != 0) return;
+  if (s.L_) budget::end_call(s.L_);
+  if (s.close_pending_) s.finish_close();
+}
+
+void* LuaState::allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
+  auto* m = static_cast<Memory*>(ud);
+  if (nsize == 0) {
+    std::free(ptr);
+    m->used -= osize;
+    return nullptr;
+  }
+  // Only growth can be refused; the VM relies on shrinking never failing.
+  if (nsize > osize && m->limit != 0 && m->used - osize + nsize > m->limit) return nullptr;
+  void* p = std::realloc(ptr, nsize);
+  if (!p) return nullptr;
+  m->used = m->used - osize + nsize;
+  return p;
 }
 
 }  // namespace sprout::lua

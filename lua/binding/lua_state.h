@@ -17,6 +17,9 @@
 
 #include <lua.hpp>
 
+#include "lua/binding/lua_budget.h"
+#include "lua/binding/lua_files.h"
+
 namespace sprout::lua {
 
 class LuaState;
@@ -59,6 +62,11 @@ struct LuaStateOptions {
   bool allow_bytecode = false;
   // The Lua-side library that start() runs (a module name found through the reader).
   std::string library_module = "ScriptHost";
+  // Where io.open, io.lines, io.input, io.output, os.remove and os.rename may reach; unset, they
+  // reach nothing (see lua_files.h).
+  PathResolver resolve_path;
+  // Time budget per call and the memory cap (see lua_budget.h).
+  ScriptLimits limits = script_limits();
 };
 
 class LuaState : public std::enable_shared_from_this<LuaState> {
@@ -132,6 +140,9 @@ class LuaState : public std::enable_shared_from_this<LuaState> {
   int ref_top(lua_State* L);   // luaL_ref of the value on top [-1, +0]
   void unref(int ref);
 
+  // Bytes the VM holds now (what the memory cap is checked against).
+  size_t memory_used() const { return memory_.used; }
+
   // Closes the VM (see the file comment). Safe to call more than once.
   void close();
   // True while a call from C++ into Lua is running.
@@ -154,6 +165,12 @@ class LuaState : public std::enable_shared_from_this<LuaState> {
   void open();
   void finish_close();
   static int searcher(lua_State* L);
+  static void* allocate(void* ud, void* ptr, size_t osize, size_t nsize);
+
+  struct Memory {
+    size_t used = 0;
+    size_t limit = 0;  // 0: none
+  };
 
   lua_State* L_ = nullptr;
   std::shared_ptr<LuaLife> life_;
@@ -161,6 +178,7 @@ class LuaState : public std::enable_shared_from_this<LuaState> {
   LuaStateOptions options_;
   std::unique_ptr<CoroutineHost> coroutines_;
   std::unique_ptr<EventRegistry> events_;
+  Memory memory_;
   int live_refs_ = 0;
   int depth_ = 0;
   bool close_pending_ = false;

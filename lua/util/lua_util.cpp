@@ -2,8 +2,10 @@
 // textures as shared handles, bytes as Lua strings. Errors of the C++ side (bad conversions,
 // file-system errors) reach the script as script errors.
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "config/content_paths.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -20,6 +22,7 @@
 
 namespace engine = sprout::engine;
 namespace lua = sprout::lua;
+using sprout::ContentAccess;
 using sprout::Util;
 
 namespace {
@@ -134,30 +137,58 @@ int w_clear_child(lua_State* L) {
   return 0;
 }
 
+// A path a script passed, as the file system is to be asked for it: inside the content folders
+// (content_paths.h), or a logged error raised in the script.
+std::optional<std::string> resolve_script_path(lua_State* L, int idx, ContentAccess access, const char* fn,
+                                               std::string* refusal) {
+  std::string asked(lua::check_string(L, idx));
+  std::string why;
+  std::optional<std::string> path = sprout::ResolveContentPath(asked, access, &why);
+  if (!path) {
+    *refusal = "refused '" + asked + "': " + why;
+    engine::Log::error(std::string("Util.") + fn + ": " + *refusal);
+  }
+  return path;
+}
+
+std::string script_path(lua_State* L, int idx, ContentAccess access, const char* fn) {
+  std::string refusal;
+  std::optional<std::string> path = resolve_script_path(L, idx, access, fn, &refusal);
+  if (!path) lua::raise(refusal);
+  return std::move(*path);
+}
+
 // ---- hashes ----
 
 int w_md5(lua_State* L) { return push_string(L, Util::md5(lua::check_string(L, 1))); }
-int w_md5file(lua_State* L) { return push_string(L, Util::md5file(std::string(lua::check_string(L, 1)))); }
+int w_md5file(lua_State* L) { return push_string(L, Util::md5file(script_path(L, 1, ContentAccess::Read, "md5file"))); }
 
 // ---- files and folders ----
 
-int w_have_directory(lua_State* L) { return push_bool(L, Util::HaveDirectory(std::string(lua::check_string(L, 1)))); }
+// A folder outside the content folders is, for a script, no folder.
+int w_have_directory(lua_State* L) {
+  std::string refusal;
+  std::optional<std::string> path = resolve_script_path(L, 1, ContentAccess::Read, "HaveDirectory", &refusal);
+  return push_bool(L, path && Util::HaveDirectory(*path));
+}
 
 int w_delete_directory(lua_State* L) {
-  std::string path(lua::check_string(L, 1));
+  std::string path = script_path(L, 1, ContentAccess::Remove, "DeleteDirectory");
   Util::DeleteDirectory(path, lua::opt_bool(L, 2, false));
   return 0;
 }
 
 int w_delete_file(lua_State* L) {
-  Util::DeleteFile(std::string(lua::check_string(L, 1)));
+  Util::DeleteFile(script_path(L, 1, ContentAccess::Remove, "DeleteFile"));
   return 0;
 }
 
-int w_get_file_text(lua_State* L) { return push_string(L, Util::GetFileText(std::string(lua::check_string(L, 1)))); }
+int w_get_file_text(lua_State* L) {
+  return push_string(L, Util::GetFileText(script_path(L, 1, ContentAccess::Read, "GetFileText")));
+}
 
 int w_write_bytes(lua_State* L) {
-  std::string path(lua::check_string(L, 1));
+  std::string path = script_path(L, 1, ContentAccess::Write, "WriteBytes");
   Util::WriteBytes(path, lua::check_string(L, 2));
   return 0;
 }
@@ -172,14 +203,14 @@ int w_render_texture_to_texture(lua_State* L) {
 }
 
 int w_save_render_texture(lua_State* L) {
-  std::string path(lua::check_string(L, 1));
+  std::string path = script_path(L, 1, ContentAccess::Write, "SaveRenderTexture");
   std::shared_ptr<engine::RenderTexture> rt = opt_render_texture(L, 2);
   Util::SaveRenderTexture(path, rt.get());
   return 0;
 }
 
 int w_save_texture(lua_State* L) {
-  std::string path(lua::check_string(L, 1));
+  std::string path = script_path(L, 1, ContentAccess::Write, "SaveTexture2D");
   std::shared_ptr<engine::Texture> texture = opt_texture(L, 2);
   Util::SaveTexture2D(path, texture.get());
   return 0;

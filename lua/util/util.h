@@ -104,7 +104,7 @@ class Util {
   // the reason and returns "". The file is closed in every case.
   static std::string md5file(const std::string& path);
 
-  // ---- files and folders (paths are used as given) ----
+  // ---- files and folders (paths inside the content folders only: content_paths.h) ----
   static bool HaveDirectory(const std::string& path);
   // Throws std::runtime_error when `path` is no folder, or is not empty and `recursive` is off.
   static void DeleteDirectory(const std::string& path, bool recursive);

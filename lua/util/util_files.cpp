@@ -1,10 +1,12 @@
 // Util: file and folder helpers, PNG saving of textures and loading textures from the content
-// folders. Paths a script passes as full paths are used as given; the one path that is
-// relative to the content folders (LoadTexture2D) is kept inside them.
+// folders. Full paths are used as given here; the paths scripts pass are checked against the
+// content folders where they cross into C++ (lua_util.cpp). The one path relative to the
+// content folders (LoadTexture2D) is looked up as all content is (content_paths.h).
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
+#include "config/content_paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
@@ -137,31 +139,25 @@ void Util::SaveTexture2D(const std::string& path, const engine::Texture* texture
 }
 
 std::shared_ptr<engine::Texture> Util::LoadTexture2D(std::string_view relative_path, bool read_only) {
-  // The path is joined below both content folders, so it must name something inside them. A
-  // leading "/" only doubles the separator of the join and is allowed.
-  std::string_view checked = relative_path;
-  while (!checked.empty() && checked.front() == '/') checked.remove_prefix(1);
-  if (!engine::is_safe_relative_path(checked)) {
+  // The path is joined below both content folders. A leading "/" only doubles the separator of
+  // the join and is allowed.
+  std::string_view rel = relative_path;
+  while (!rel.empty() && rel.front() == '/') rel.remove_prefix(1);
+  bool packaged = false;
+  std::optional<std::string> found = FindContentFile(rel, &packaged);
+  if (!found) {
     engine::Log::warning("Util.LoadTexture2D: the path leaves the content folders: " + std::string(relative_path));
     return nullptr;
   }
-  const engine::PlatformProfile& p = engine::Engine::current().profile();
-  std::string rel(relative_path);
+  const std::string& chosen = *found;
   std::optional<std::vector<uint8_t>> bytes;
-  std::string chosen = p.persistent_data_path + "/" + rel;
-  if (is_file(chosen)) {
+  if (packaged && engine::LocalSource::is_local_url(chosen)) {
+    bytes = read_local_url(chosen);
+  } else if (!packaged || is_file(chosen)) {
     bytes = engine::read_file(chosen);
     if (!bytes) throw std::runtime_error("cannot read '" + chosen + "'");
-  } else {
-    chosen = p.streaming_assets_path + "/" + rel;
-    if (engine::LocalSource::is_local_url(chosen)) {
-      bytes = read_local_url(chosen);
-    } else if (is_file(chosen)) {
-      bytes = engine::read_file(chosen);
-      if (!bytes) throw std::runtime_error("cannot read '" + chosen + "'");
-    }
-    if (!bytes) return nullptr;
   }
+  if (!bytes) return nullptr;
   auto texture = engine::Texture::create(2, 2);
   std::string error;
   if (!texture->load_image(*bytes, &error)) {

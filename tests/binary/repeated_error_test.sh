@@ -44,7 +44,7 @@ fail() {
   echo "CHECK FAILED: $*"
   failures=$((failures + 1))
 }
-[[ $rc -eq 0 ]] || fail "sprout run exited with $rc"
+[[ $rc -eq 1 ]] || fail "sprout run exited with $rc, not 1 (a script error was logged)"
 grep -q '^Probe>> failing every frame' "$out/run.log" || fail "the probe's Main never ran"
 errors=$(grep -c "attempt to index local 'missing'" "$out/run.log" || true)
 [[ $errors -ge 1 ]] || fail "the script error never reached the log"

@@ -65,6 +65,20 @@ TEST_F(BindingStateTest, RequireAndDofileGoThroughTheReader) {
   EXPECT_TRUE(boolean("package.cpath == '' and package.loaders[3] == nil"));
 }
 
+// A script that checks package.loaded by the name it required finds the module there (and the
+// module still runs once, whichever spelling came first).
+TEST_F(BindingStateTest, RequiredModuleIsKeptUnderTheNameAsked) {
+  reader_.files["Comm/Panel.lua"] = "runs = (runs or 0) + 1; return {name = 'panel'}";
+  run("local p = require('Comm/Panel'); assert(package.loaded['Comm/Panel'] == p, 'slash name')");
+  run("local p = require('Comm/Panel.lua'); assert(package.loaded['Comm/Panel.lua'] == p, 'suffix name')");
+  EXPECT_TRUE(boolean("package.loaded['Comm.Panel'] == package.loaded['Comm/Panel']"));
+  reader_.files["Comm/Nothing.lua"] = "nothing_runs = (nothing_runs or 0) + 1";
+  EXPECT_TRUE(boolean("require('Comm/Nothing') == true and package.loaded['Comm/Nothing'] == true"));
+  run("require('Comm.Nothing')");
+  EXPECT_EQ(number("runs"), 1);
+  EXPECT_EQ(number("nothing_runs"), 1);
+}
+
 // Downloaded scripts cannot run commands, end the process, load native code, reach raw memory
 // or rewrite the binding's closures; the everyday parts of the libraries stay.
 TEST_F(BindingStateTest, UnsafeLibraryFunctionsAreGone) {
@@ -79,8 +93,7 @@ TEST_F(BindingStateTest, UnsafeLibraryFunctionsAreGone) {
 // Scripts are text: a precompiled chunk is refused; a byte-order mark is tolerated; a syntax
 // error names the file.
 TEST_F(BindingStateTest, ChunksAreCheckedBeforeLoading) {
-  run("dumped = string.dump(function() return 1 end)");
-  reader_.files["Bin.lua"] = string("dumped");
+  reader_.files["Bin.lua"] = bytecode_of("return 1");
   std::string err = run_error("require('Bin')");
   EXPECT_NE(err.find("precompiled chunks are not accepted: Bin.lua"), std::string::npos) << err;
   reader_.files["Bom.lua"] = "\xEF\xBB\xBFreturn 5";

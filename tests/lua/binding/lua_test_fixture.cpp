@@ -18,6 +18,22 @@ std::string MemoryReader::not_found_message(std::string_view module_path) {
   return "\n\tno file '" + std::string(module_path) + ".lua' in memory";
 }
 
+std::string bytecode_of(const std::string& source) {
+  lua_State* L = luaL_newstate();
+  std::string out;
+  if (luaL_loadstring(L, source.c_str()) == 0) {
+    lua_dump(
+        L,
+        [](lua_State*, const void* p, size_t n, void* ud) {
+          static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+          return 0;
+        },
+        &out);
+  }
+  lua_close(L);
+  return out;
+}
+
 LuaTest::LuaTest() {
   host_ = engine::GameObject::create("LuaHost");
   auto* owner = host_->add_component<engine::Component>();

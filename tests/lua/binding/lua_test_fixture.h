@@ -22,6 +22,9 @@ class MemoryReader : public lua::LuaFileReader {
   std::string not_found_message(std::string_view module_path) override;
 };
 
+// The byte code of a chunk, made by a plain VM of its own (scripts have no way to make any).
+std::string bytecode_of(const std::string& source);
+
 class LuaTest : public EngineTest {
  protected:
   LuaTest();

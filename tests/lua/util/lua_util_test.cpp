@@ -136,7 +136,7 @@ TEST_F(UtilLuaTest, SceneHelpersFromScripts) {
 
 // Catches file helpers missing or their errors escaping as anything but script errors.
 TEST_F(UtilLuaTest, FileHelpersFromScripts) {
-  std::string dir = root_ / "lua-files";
+  std::string dir = data_dir_ + "/lua-files";
   run("dir = '" + dir + "'");
   run(R"(
     Util.WriteBytes(dir .. '/sub/a.txt', 'hello\0world')
@@ -159,7 +159,7 @@ TEST_F(UtilLuaTest, TexturesFromScripts) {
   std::vector<uint8_t> png = engine::encode_png(engine::Image(3, 3, {255, 0, 0, 255}));
   std::filesystem::create_directories(data_dir_ + "/img");
   ASSERT_TRUE(engine::write_file_atomic(data_dir_ + "/img/red.png", png));
-  std::string out = root_ / "saved/rt.png";
+  std::string out = data_dir_ + "/saved/rt.png";
   run("out = '" + out + "'");
   run(R"(
     local t = Util.RenderTextureToTexture2D(rt, Rect.New(0, 0, 4, 1))
