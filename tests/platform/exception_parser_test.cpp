@@ -1,4 +1,8 @@
 // Stack trace parsing against the stack texts the game and the SDK actually produce.
+#include <cstdint>
+#include <iterator>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -67,12 +71,103 @@ TEST(ExceptionParserTest, ParsesRealStackTexts) {
 
 // Catches a frame produced from a line without a class.method part.
 TEST(ExceptionParserTest, ParseFrameStringRejectsNonFrames) {
-  EXPECT_FALSE(ExceptionParser::ParseFrameString(ExceptionParser::frame_without_file(), "Update ()"));
-  EXPECT_FALSE(ExceptionParser::ParseFrameString(ExceptionParser::frame_with_file(), "A.B ()"));
-  auto f = ExceptionParser::ParseFrameString(ExceptionParser::frame_with_file(), "A.B () (at dir/f.cs:9)");
+  EXPECT_FALSE(ExceptionParser::ParseFrameString(ExceptionParser::Expression::kWithoutFile, "Update ()"));
+  EXPECT_FALSE(ExceptionParser::ParseFrameString(ExceptionParser::Expression::kWithFile, "A.B ()"));
+  auto f = ExceptionParser::ParseFrameString(ExceptionParser::Expression::kWithFile, "A.B () (at dir/f.cs:9)");
   ASSERT_TRUE(f);
   EXPECT_EQ((*f)["file"], "f.cs");
   EXPECT_EQ((*f)["line"], "9");
+}
+
+// Catches the crash (stack exhaustion) or a stall on long and hostile lines from outside, a line
+// over the length cap taken as a frame, and good lines lost because a bad one sits among them.
+TEST(ExceptionParserTest, SurvivesHostileLines) {
+  const size_t cap = ExceptionParser::kMaxLineLength;
+  auto pad_to = [](std::string head, size_t size, char fill, const std::string& tail) {
+    return head + std::string(size - head.size() - tail.size(), fill) + tail;
+  };
+  auto repeat = [](const std::string& piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+  };
+  const std::string good = "Sprout.A.B () (at x/A.cs:1)";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expect;
+  } cases[] = {
+      {"30k-character first line", "Sprout.A.B (" + std::string(30000, 'x') + ") (at d/f.cs:1)", ""},
+      {"30k-character line between frames",
+       good + "\n" + "Sprout.A.C (" + std::string(30000, ')') + " (at d/f.cs:1)\n" + good,
+       "Sprout.A|B|A.cs|1\nSprout.A|B|A.cs|1\n"},
+      {"frame line of exactly the cap", pad_to("N.C.M (", cap, '(', ") (at d/f.cs:7)"), "N.C|M|f.cs|7\n"},
+      {"frame line one over the cap", pad_to("N.C.M (", cap + 1, '(', ") (at d/f.cs:7)"), ""},
+      {"a run of dots", pad_to("", cap - 3, 'a', "") + " ()", ""},
+      {"dots and brackets", pad_to("a.b(", cap - 1, '.', ")"), "a|b|a|0\n"},
+      {"alternating dots", repeat("a.", 2000) + "b ()", [&] {
+         std::string cls = repeat("a.", 2000);
+         cls.pop_back();
+         return cls + "|b|" + cls + "|0\n";
+       }()},
+      {"separators and line numbers", pad_to("A.B () (at ", 3011, '/', "") + repeat("/:1", 300), "A|B|:1/|1\n"},
+      {"brackets and spaces", "A.B (" + repeat(") (", 1000) + " (at d/f.cs:2)", "A|B|f.cs|2\n"},
+  };
+  ExceptionParser parser;
+  for (const auto& c : cases) EXPECT_EQ(frames_text(parser.ParseStackTraceString(c.text)), c.expect) << c.name;
+}
+
+// The frame patterns as regular expressions, for checking the scanner on short lines only
+// (a regex engine recurses per character).
+struct ReferenceFrame {
+  std::regex with_file{R"(([^\s]+)\.([^\s\.]+)\s?\(.*\) .*[/|\\](.+):(\d+))"};
+  std::regex without_file{R"(([^\s]+)\.([^\s\.]+)\s?\(.*\))"};
+
+  size_t count(const std::regex& re, const std::string& line) const {
+    return static_cast<size_t>(std::distance(std::sregex_iterator(line.begin(), line.end(), re), std::sregex_iterator()));
+  }
+  std::string frame(const std::regex& re, const std::string& line) const {
+    std::smatch m;
+    if (!std::regex_search(line, m, re)) return "none";
+    std::string file = m.size() > 4 ? m[3].str() : m[1].str();
+    std::string line_no = m.size() > 4 ? m[4].str() : "0";
+    if (file == "<filename unknown>") file = m[1].str(), line_no = "0";
+    return m[1].str() + "|" + m[2].str() + "|" + file + "|" + line_no;
+  }
+};
+
+std::string scanned_frame(ExceptionParser::Expression e, const std::string& line) {
+  auto f = ExceptionParser::ParseFrameString(e, line);
+  return f ? (*f)["class"] + "|" + (*f)["method"] + "|" + (*f)["file"] + "|" + (*f)["line"] : "none";
+}
+
+// Catches any line on which the scanner picks other groups than a backtracking regex search
+// would (a greedy group resolved the wrong way, CR or tab treated differently, a match counted
+// twice), over lines built from the pieces frames are made of.
+TEST(ExceptionParserTest, AgreesWithTheFramePatterns) {
+  const std::vector<std::string> pieces = {"Ns", "a", ".", ".", "(", ")", " ", "\t", "\r", " (", ") ", "(at ", "/",
+                                           "\\", "|", ":", "7", "42", "x.cs", "<filename unknown>", ":0", "$1"};
+  ReferenceFrame ref;
+  ExceptionParser parser;
+  std::mt19937 rng(12345);
+  for (int i = 0; i < 4000; ++i) {
+    std::string line;
+    size_t count = rng() % 14;
+    for (size_t k = 0; k < count; ++k) line += pieces[rng() % pieces.size()];
+    if (i % 2 == 0) line = "Sprout.Game.Toy.Run" + line;
+    EXPECT_EQ(scanned_frame(ExceptionParser::Expression::kWithFile, line), ref.frame(ref.with_file, line)) << line;
+    EXPECT_EQ(scanned_frame(ExceptionParser::Expression::kWithoutFile, line), ref.frame(ref.without_file, line))
+        << line;
+    // The first line's match count picks the expression for the whole text.
+    std::string expect_shape = ref.count(ref.with_file, line) == 1      ? ref.frame(ref.with_file, line)
+                               : ref.count(ref.without_file, line) == 1 ? ref.frame(ref.without_file, line)
+                                                                        : "";
+    auto frames = parser.ParseStackTraceString(line);
+    std::string got = frames.empty() ? "" : frames_text(frames);
+    if (!got.empty()) got.pop_back();
+    EXPECT_EQ(got, expect_shape == "none" ? "" : expect_shape) << line;
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace
