@@ -1,27 +1,17 @@
 // Stack trace parsing against the stack texts the game and the SDK actually produce.
-#include <cstdint>
-#include <iterator>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/exception_parser.h"
+#include "tests/platform/frame_pattern_reference.h"
 
 namespace sprout::test {
 namespace {
 
 using platform::ExceptionParser;
-
-std::string frames_text(const std::vector<ExceptionParser::Frame>& frames) {
-  std::string s;
-  for (const auto& f : frames) {
-    s += f.at("class") + "|" + f.at("method") + "|" + f.at("file") + "|" + f.at("line") + "\n";
-  }
-  return s;
-}
 
 // Catches class/method split at the wrong dot, the file taken with its folders, a line number
 // lost, and a text of the wrong shape producing frames.
@@ -65,8 +55,7 @@ TEST(ExceptionParserTest, ParsesRealStackTexts) {
        "stack traceback:\n\t[C]: in function 'error'\n\t[string \"Comm/Main.lua\"]:12: in function 'Main'", ""},
       {"empty text", "", ""},
   };
-  ExceptionParser parser;
-  for (const auto& c : cases) EXPECT_EQ(frames_text(parser.ParseStackTraceString(c.text)), c.expect) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(FramePatternReference::scanned_stack(c.text), c.expect) << c.name;
 }
 
 // Catches a frame produced from a line without a class.method part.
@@ -113,32 +102,7 @@ TEST(ExceptionParserTest, SurvivesHostileLines) {
       {"separators and line numbers", pad_to("A.B () (at ", 3011, '/', "") + repeat("/:1", 300), "A|B|:1/|1\n"},
       {"brackets and spaces", "A.B (" + repeat(") (", 1000) + " (at d/f.cs:2)", "A|B|f.cs|2\n"},
   };
-  ExceptionParser parser;
-  for (const auto& c : cases) EXPECT_EQ(frames_text(parser.ParseStackTraceString(c.text)), c.expect) << c.name;
-}
-
-// The frame patterns as regular expressions, for checking the scanner on short lines only
-// (a regex engine recurses per character).
-struct ReferenceFrame {
-  std::regex with_file{R"(([^\s]+)\.([^\s\.]+)\s?\(.*\) .*[/|\\](.+):(\d+))"};
-  std::regex without_file{R"(([^\s]+)\.([^\s\.]+)\s?\(.*\))"};
-
-  size_t count(const std::regex& re, const std::string& line) const {
-    return static_cast<size_t>(std::distance(std::sregex_iterator(line.begin(), line.end(), re), std::sregex_iterator()));
-  }
-  std::string frame(const std::regex& re, const std::string& line) const {
-    std::smatch m;
-    if (!std::regex_search(line, m, re)) return "none";
-    std::string file = m.size() > 4 ? m[3].str() : m[1].str();
-    std::string line_no = m.size() > 4 ? m[4].str() : "0";
-    if (file == "<filename unknown>") file = m[1].str(), line_no = "0";
-    return m[1].str() + "|" + m[2].str() + "|" + file + "|" + line_no;
-  }
-};
-
-std::string scanned_frame(ExceptionParser::Expression e, const std::string& line) {
-  auto f = ExceptionParser::ParseFrameString(e, line);
-  return f ? (*f)["class"] + "|" + (*f)["method"] + "|" + (*f)["file"] + "|" + (*f)["line"] : "none";
+  for (const auto& c : cases) EXPECT_EQ(FramePatternReference::scanned_stack(c.text), c.expect) << c.name;
 }
 
 // Catches any line on which the scanner picks other groups than a backtracking regex search
@@ -147,25 +111,18 @@ std::string scanned_frame(ExceptionParser::Expression e, const std::string& line
 TEST(ExceptionParserTest, AgreesWithTheFramePatterns) {
   const std::vector<std::string> pieces = {"Ns", "a", ".", ".", "(", ")", " ", "\t", "\r", " (", ") ", "(at ", "/",
                                            "\\", "|", ":", "7", "42", "x.cs", "<filename unknown>", ":0", "$1"};
-  ReferenceFrame ref;
-  ExceptionParser parser;
+  FramePatternReference ref;
   std::mt19937 rng(12345);
   for (int i = 0; i < 4000; ++i) {
     std::string line;
     size_t count = rng() % 14;
     for (size_t k = 0; k < count; ++k) line += pieces[rng() % pieces.size()];
     if (i % 2 == 0) line = "Sprout.Game.Toy.Run" + line;
-    EXPECT_EQ(scanned_frame(ExceptionParser::Expression::kWithFile, line), ref.frame(ref.with_file, line)) << line;
-    EXPECT_EQ(scanned_frame(ExceptionParser::Expression::kWithoutFile, line), ref.frame(ref.without_file, line))
-        << line;
-    // The first line's match count picks the expression for the whole text.
-    std::string expect_shape = ref.count(ref.with_file, line) == 1      ? ref.frame(ref.with_file, line)
-                               : ref.count(ref.without_file, line) == 1 ? ref.frame(ref.without_file, line)
-                                                                        : "";
-    auto frames = parser.ParseStackTraceString(line);
-    std::string got = frames.empty() ? "" : frames_text(frames);
-    if (!got.empty()) got.pop_back();
-    EXPECT_EQ(got, expect_shape == "none" ? "" : expect_shape) << line;
+    for (auto e : {ExceptionParser::Expression::kWithFile, ExceptionParser::Expression::kWithoutFile}) {
+      EXPECT_EQ(FramePatternReference::scanned_frame(e, line), ref.frame(e, line)) << line;
+    }
+    std::string two_lines = line + "\n" + pieces[rng() % pieces.size()] + line;
+    EXPECT_EQ(FramePatternReference::scanned_stack(two_lines), ref.stack(two_lines)) << two_lines;
     if (HasFailure()) break;
   }
 }
