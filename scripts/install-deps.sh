@@ -19,6 +19,7 @@ packages=(
   libcli11-dev libfmt-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nginx-light libcairo2-dev
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

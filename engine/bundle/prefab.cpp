@@ -563,7 +563,7 @@ std::shared_ptr<Prefab> Prefab::parse(std::string_view text, std::string name, s
   json doc;
   try {
     doc = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // also a number too large for a double
     return fail(std::string("malformed JSON: ") + e.what());
   }
   if (!doc.is_object()) return fail("the document is not a JSON object");

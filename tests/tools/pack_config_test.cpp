@@ -61,6 +61,7 @@ TEST(PackConfig, RejectsMistakesNamingTheKey) {
     std::string message;
   } cases[] = {
       {"{", "not valid JSON"},
+      {R"({"apps": {"mainapp": {"versions": [{"version": 1e400}]}}})", "not valid JSON"},  // too large for a double
       {R"({"apps": {}})", "apps"},
       {R"({"apps": {"zoo": {"versions": [{"version": 1}]}}})", "no \"mainapp\""},
       {R"({"apps": {)" + main + R"(}, "config": {"wrapVerison": 1}})", "config.wrapVerison: unknown key"},

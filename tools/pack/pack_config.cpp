@@ -404,7 +404,7 @@ bool parse_pack_config(std::string_view text, PackConfig* out, std::string* erro
   json doc;
   try {
     doc = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // also a number too large for a double
     if (error) *error = std::string("pack.json: not valid JSON: ") + e.what();
     return false;
   }

@@ -268,6 +268,7 @@ TEST_F(PrefabTest, MalformedDocumentsAreRefused) {
   const Case cases[] = {
       {"{\"format\": \"sprout-prefab\", ", "malformed JSON"},
       {"", "malformed JSON"},
+      {doc(R"([{"name": "A", "layer": 1e400}])"), "malformed JSON"},  // too large for a double
       {"[1]", "not a JSON object"},
       {R"({"format": "sprout-scene", "version": 1, "objects": []})", "format is not 'sprout-prefab'"},
       {R"({"format": "sprout-prefab", "version": 3, "objects": []})", "unsupported version"},
