@@ -32,8 +32,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Phase = MainAppLaunchController::Phase;
 
-bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 std::string file_name(const std::string& path) {
   auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -95,15 +93,15 @@ class LaunchStory {
     if (e.kind == engine::LogKind::Error || e.kind == engine::LogKind::Exception) {
       ++errors_;
       // Every Lua error a script raised is logged as a "LuaException: ..." entry.
-      if (e.kind == engine::LogKind::Exception && starts_with(m, "LuaException")) ++script_errors_;
+      if (e.kind == engine::LogKind::Exception && m.starts_with("LuaException")) ++script_errors_;
       std::vector<engine::LogEntry> lines;
       repeated_errors_.feed(e, Clock::now(), lines);
       for (const auto& line : lines) say("error: " + line.message);
       return;
     }
-    if (starts_with(m, "wrapVersion:")) {
+    if (m.starts_with("wrapVersion:")) {
       say("configuration: " + m);
-    } else if (starts_with(m, "CopyFile: ")) {
+    } else if (m.starts_with("CopyFile: ")) {
       ++installs_;
       say("installing packaged " + file_name(m.substr(10)));
     } else if (m == "======Enter Game========") {
@@ -116,14 +114,14 @@ class LaunchStory {
       say(engine_.profile().reachability == engine::NetworkReachability::NotReachable
               ? "network answer: internet not reachable, no update"
               : "network answer: internet reachable");
-    } else if (starts_with(m, "CheckURL:")) {
+    } else if (m.starts_with("CheckURL:")) {
       say("probing " + m.substr(9));
-    } else if (starts_with(m, "Download From:")) {
+    } else if (m.starts_with("Download From:")) {
       say("server chosen: " + m.substr(14));
-    } else if (starts_with(m, "DownloadSingleFiles>> success:")) {
+    } else if (m.starts_with("DownloadSingleFiles>> success:")) {
       ++downloads_;
       say("downloaded " + m.substr(30));
-    } else if (starts_with(m, "OnComplete ")) {
+    } else if (m.starts_with("OnComplete ")) {
       say("update pass installed its files; checking again");
     } else if (m == "MainAppLauch 更新完成") {
       say("main app is up to date");

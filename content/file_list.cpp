@@ -6,35 +6,12 @@
 
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
+#include "engine/core/text.h"
 
 namespace sprout {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // Outside input may hold control bytes; keep them out of log lines.
-std::string printable(std::string_view s, size_t limit = 120) {
-  std::string out;
-  for (unsigned char c : s.substr(0, limit)) {
-    if (c < 0x20 || c == 0x7f) {
-      static const char* hex = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (s.size() > limit) out += "...";
-  return out;
-}
-
 // Hex digits in either case name the same digest; the lower-case form is the one computed.
 std::string lower_digest(std::string_view d) {
   std::string out(d);
@@ -69,40 +46,40 @@ FileList parse_file_list(std::string_view text) {
     std::string_view line = text.substr(start, end - start);
     ++line_no;
     start = end + 1;
-    if (trim(line).empty()) {
+    if (engine::trim(line).empty()) {
       if (end == text.size()) break;
       continue;
     }
     if (line.size() < 3) {
-      list.issues.push_back({line_no, "shorter than 3 characters: '" + printable(line) + "'"});
+      list.issues.push_back({line_no, "shorter than 3 characters: '" + engine::printable(line, 120) + "'"});
       continue;
     }
     size_t bar = line.find('|');
     if (bar == std::string_view::npos) {
-      list.issues.push_back({line_no, "no '|' between path and digest: '" + printable(line) + "'"});
+      list.issues.push_back({line_no, "no '|' between path and digest: '" + engine::printable(line, 120) + "'"});
       continue;
     }
     std::string_view path = line.substr(0, bar);
     std::string_view rest = line.substr(bar + 1);
-    std::string_view md5 = trim(rest.substr(0, rest.find('|')));
+    std::string_view md5 = engine::trim(rest.substr(0, rest.find('|')));
     // The updater joins the path to the data folder and trims the result, so both the path as
     // written and its trimmed form must stay inside.
-    std::string_view trimmed = trim(path);
+    std::string_view trimmed = engine::trim(path);
     if (!engine::is_safe_relative_path(path) || !engine::is_safe_relative_path(trimmed) || trimmed.back() == '/') {
-      list.issues.push_back({line_no, "path is not a file inside the data folder: '" + printable(path) + "'"});
+      list.issues.push_back({line_no, "path is not a file inside the data folder: '" + engine::printable(path, 120) + "'"});
       continue;
     }
     std::string digest = lower_digest(md5);
     if (!is_md5_hex(digest)) {
       // Without a digest nothing could tell a current file from a stale one or a good download
       // from a bad one.
-      list.issues.push_back({line_no, "digest '" + printable(md5) + "' is not 32 hex digits"});
+      list.issues.push_back({line_no, "digest '" + engine::printable(md5, 120) + "' is not 32 hex digits"});
       continue;
     }
     // Two spellings that trim to one path name one installed file.
     std::string key(trimmed);
     if (auto seen = first_line.find(key); seen != first_line.end()) {
-      list.issues.push_back({seen->second.line, "'" + printable(path) + "' is listed again on line " +
+      list.issues.push_back({seen->second.line, "'" + engine::printable(path, 120) + "' is listed again on line " +
                                                     std::to_string(line_no) + ", which wins",
                              false});
       list.entries[seen->second.index].path.clear();

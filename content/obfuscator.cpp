@@ -14,6 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/atomic_file_writer.h"
+#include "engine/core/text.h"
 
 namespace sprout::Zel {
 namespace {
@@ -21,10 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::atomic<uint8_t> g_key{Obfuscator::kDefaultEncodeKey};
-
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
 
 class InputFile {
  public:
@@ -111,7 +108,7 @@ bool Obfuscator::DecodeFile(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return false;  // cannot be read: stop
   engine::Log::info("####will decode file: " + path);
-  if (!ends_with(path, encoded_file_suffix)) {
+  if (!std::string_view(path).ends_with(encoded_file_suffix)) {
     // Unscrambling a file under its plain name has nowhere to go: it would overwrite itself.
     return true;
   }

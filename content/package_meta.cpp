@@ -1,19 +1,12 @@
 // The size field is outside input that later sizes a download: an unparsable or negative
 // value makes the whole meta file count as absent rather than guessing.
 #include "content/package_meta.h"
+#include "engine/core/text.h"
 
 #include <charconv>
 
 namespace sprout {
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::optional<PackageMeta> fail(std::string* why, std::string reason) {
   if (why) *why = std::move(reason);
@@ -26,8 +19,8 @@ std::optional<PackageMeta> parse_package_meta(std::string_view text, std::string
   size_t bar = text.find('|');
   if (bar == std::string_view::npos) return fail(why, "one field, expected 'md5|size'");
   if (text.find('|', bar + 1) != std::string_view::npos) return fail(why, "more than two fields, expected 'md5|size'");
-  std::string_view md5 = trim(text.substr(0, bar));
-  std::string_view size_text = trim(text.substr(bar + 1));
+  std::string_view md5 = engine::trim(text.substr(0, bar));
+  std::string_view size_text = engine::trim(text.substr(bar + 1));
   if (md5.empty()) return fail(why, "empty digest");
   if (size_text.empty()) return fail(why, "empty size");
   int32_t size = 0;

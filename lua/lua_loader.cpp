@@ -9,22 +9,13 @@
 #include "engine/bundle/text_asset.h"
 #include "engine/core/engine.h"
 #include "engine/io/file_util.h"
+#include "engine/core/text.h"
 
 namespace sprout {
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 std::string without_lua(std::string_view s) {
-  if (ends_with(s, ".lua")) s.remove_suffix(4);
+  if (s.ends_with(".lua")) s.remove_suffix(4);
   return std::string(s);
 }
 
@@ -53,7 +44,7 @@ void LuaLoader::AddSearchPath(std::string folder) {
 }
 
 void LuaLoader::AddBundle(const std::string& bundle_path) {
-  std::string rel = lower(bundle_path);
+  std::string rel = engine::ascii_lower(bundle_path);
   std::string path = DataPath() + rel;
   if (!is_file(path)) {
     path = engine::Engine::current().profile().persistent_data_path + "/" + rel;
@@ -76,12 +67,12 @@ std::pair<std::string, std::string> LuaLoader::ZipKeyAndAsset(std::string_view f
   std::string file(fileName);
   size_t pos = fileName.rfind('/');
   if (pos != std::string_view::npos && pos > 0) {
-    std::string folder = lower(fileName.substr(0, pos));
+    std::string folder = engine::ascii_lower(fileName.substr(0, pos));
     std::replace(folder.begin(), folder.end(), '/', '_');
     key += "_" + folder;
     file = std::string(fileName.substr(pos + 1));
   }
-  if (!ends_with(file, ".lua")) file += ".lua";
+  if (!std::string_view(file).ends_with(".lua")) file += ".lua";
   file += ".bytes";
   return {key, file};
 }

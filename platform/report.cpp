@@ -14,6 +14,7 @@
 #include "platform/analytics_sdk_script.h"
 #include "platform/internal_sdk_manager_script.h"
 #include "platform/plugin_manager.h"
+#include "engine/core/text.h"
 
 namespace sprout::platform {
 
@@ -60,14 +61,6 @@ std::string dotted_type_name(const char* mangled) {
     }
   }
   return out;
-}
-
-std::string trim(const std::string& s) {
-  const char* ws = " \t\r\n\v\f";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -192,7 +185,7 @@ void Report::report(const std::string& text, const std::string& stack_trace) {
 std::pair<std::string, std::string> Report::SplitNameAndMessage(const std::string& text) {
   size_t colon = text.find(':');
   if (colon == std::string::npos) return {"Exception", text};
-  return {trim(text.substr(0, colon)), trim(text.substr(colon + 1))};
+  return {std::string(engine::trim(text.substr(0, colon))), std::string(engine::trim(text.substr(colon + 1)))};
 }
 
 std::string Report::FirstCharacters(const std::string& text, size_t count) {

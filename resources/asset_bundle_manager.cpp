@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
 #include "engine/web/local_source.h"
+#include "engine/core/text.h"
 
 namespace sprout {
 namespace {
@@ -23,14 +24,6 @@ namespace {
 using engine::AssetBundle;
 using engine::AssetBundleManifest;
 using engine::Log;
-
-std::string ToLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string FileName(const std::string& path) {
   auto slash = path.find_last_of('/');
@@ -141,7 +134,7 @@ std::shared_ptr<AssetBundle> AssetBundleManager::CreateFromFile(const std::strin
 }
 
 void AssetBundleManager::LoadAsset(const std::string& path, OnLoaded onLoaded, OnLoadFailed onLoadFailed) {
-  std::string key = ToLower(path);
+  std::string key = engine::ascii_lower(path);
   if (auto it = m_LoadedKV.find(key); it != m_LoadedKV.end()) {
     if (onLoaded) onLoaded(it->second);
     return;
@@ -159,7 +152,7 @@ engine::Task AssetBundleManager::LoadTask(std::string path, std::string manifest
                                           OnLoadFailed onLoadFailed) {
   while (m_CurrentCount >= maxLoadingCount) co_await engine::next_frame();
   const int generation = generation_;
-  path = ToLower(path);
+  path = engine::ascii_lower(path);
   m_LoadingAssets.push_back({path, std::move(onLoaded), std::move(onLoadFailed)});
   ++m_CurrentCount;
   Debug("AssetBundleManager>>>>> Load CurrentCount :" + std::to_string(m_CurrentCount));
@@ -199,7 +192,7 @@ engine::Task AssetBundleManager::LoadDependencies(std::string path, std::string 
     if (name == "comm.bundle" && m_LoadedKV.count("mainapp/comm.bundle")) continue;
     std::string full = JoinPath(folder, name);
     Debug("AssetBundleManager>>> 加载依赖:" + full);
-    std::string key = ToLower(full);
+    std::string key = engine::ascii_lower(full);
     if (m_LoadedKV.count(key)) continue;
     std::string url = GetFileRealUrl(full);
     if (url.empty()) continue;
@@ -268,12 +261,12 @@ void AssetBundleManager::LoadAssetBundleManifest(const std::string& manifestPath
 }
 
 std::shared_ptr<AssetBundle> AssetBundleManager::GetAssetBundle(const std::string& path) const {
-  auto it = m_LoadedKV.find(ToLower(path));
+  auto it = m_LoadedKV.find(engine::ascii_lower(path));
   return it == m_LoadedKV.end() ? nullptr : it->second;
 }
 
 std::vector<std::string> AssetBundleManager::GetDependBundles(const std::string& path) const {
-  std::string key = ToLower(path);
+  std::string key = engine::ascii_lower(path);
   std::vector<std::string> out;
   auto it = m_ManifestKV.find(GetManifestPath(key));
   if (it == m_ManifestKV.end()) return out;
@@ -283,7 +276,7 @@ std::vector<std::string> AssetBundleManager::GetDependBundles(const std::string&
 }
 
 void AssetBundleManager::DisposeAsset(const std::string& path) {
-  std::string key = ToLower(path);
+  std::string key = engine::ascii_lower(path);
   auto it = m_LoadedKV.find(key);
   if (it == m_LoadedKV.end()) return;
   std::shared_ptr<AssetBundle> bundle = std::move(it->second);

@@ -23,21 +23,12 @@
 #include "content/update/file_check.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
+#include "engine/core/text.h"
 
 namespace sprout {
 namespace {
 
 using CustomDownloader::DownloadSingleFiles;
-
-std::string trim(std::string s) {
-  auto space = [](unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-  };
-  while (!s.empty() && space(static_cast<unsigned char>(s.back()))) s.pop_back();
-  size_t start = 0;
-  while (start < s.size() && space(static_cast<unsigned char>(s[start]))) ++start;
-  return s.substr(start);
-}
 
 // Puts installed + "_" in place of `installed` with one rename, so the installed file is never
 // missing, not even for a moment, and the pending name never holds anything but a new copy.
@@ -117,7 +108,7 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
   std::vector<FileCheckEntry> checks;
   checks.reserve(list.entries.size());
   for (const auto& e : list.entries) {
-    checks.push_back({trim(data + "/" + e.path), e.md5, installed.count(e.path) > 0});
+    checks.push_back({std::string(engine::trim(data + "/" + e.path)), e.md5, installed.count(e.path) > 0});
   }
   FileCheckBatch batch(std::move(checks));
   {

@@ -17,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
+#include "engine/core/text.h"
 
 namespace sprout {
 namespace {
@@ -25,22 +26,6 @@ using CustomDownloader::SimpleDownload;
 using CustomDownloader::SingleStreamingWebRequest;
 
 // Outside text in a log line: control bytes escaped and the length bounded.
-std::string printable(std::string_view s, size_t limit = 4000) {
-  std::string out;
-  for (unsigned char c : s.substr(0, limit)) {
-    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
-      static const char* hex = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (s.size() > limit) out += "...";
-  return out;
-}
-
 bool not_there(long status) { return status == 404 || status == 403; }
 
 }  // namespace
@@ -130,7 +115,7 @@ engine::Task DownloadSession::CheckURL(std::string app, int version, bool list_p
         _currRemote = std::move(*parsed);
       } else {
         engine::Log::error("============RemoteConfig Error==============");
-        engine::Log::error(printable(text));
+        engine::Log::error(engine::printable(text, 4000, true));
         engine::Log::error(error);
         engine::Log::error("============RemoteConfig Error==============");
       }

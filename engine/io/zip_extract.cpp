@@ -28,6 +28,7 @@
 #include "engine/io/file_util.h"
 #include "engine/io/worker_pool.h"
 #include "engine/io/zip_archive_open.h"
+#include "engine/core/text.h"
 
 namespace sprout::engine {
 namespace {
@@ -62,21 +63,6 @@ struct FileEntry {
 };
 
 // Entry names may hold anything; keep control bytes out of log lines.
-std::string printable(std::string_view name) {
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 bool is_symlink_entry(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t opsys = 0;
   zip_uint32_t attributes = 0;

@@ -1,5 +1,6 @@
 // Picks the reader for a local URL and splits jar URLs into archive and entry.
 #include "engine/web/local_source.h"
+#include "engine/core/text.h"
 
 #include <string_view>
 
@@ -10,16 +11,6 @@ constexpr std::string_view kFilePrefix = "file://";
 constexpr std::string_view kJarPrefix = "jar:file://";
 // Separates the archive path from the entry name inside it.
 constexpr std::string_view kJarSeparator = "!/";
-
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "engine/web/engine_web.h"
 #include "engine/web/local_source.h"
 #include "engine/web/web_system.h"
+#include "engine/core/text.h"
 
 namespace sprout::engine {
 namespace {
@@ -30,14 +31,6 @@ bool iequals(std::string_view a, std::string_view b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  return s;
 }
 
 // A header name is an HTTP token; anything else could smuggle extra header lines.

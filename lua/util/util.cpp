@@ -22,6 +22,7 @@
 #include "lua/binding/lua_lookup.h"
 #include "lua/lua_manager.h"
 #include "lua/util/util_sdk.h"
+#include "engine/core/text.h"
 
 namespace sprout {
 
@@ -42,21 +43,13 @@ double round_half_even(double d) {
   return std::fmod(f, 2.0) == 0.0 ? f : f + 1;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 [[noreturn]] void not_a_number(std::string_view text) {
   throw std::invalid_argument("'" + std::string(text) + "' is not a number");
 }
 
 // Decimal text only: from_chars would also take "inf", "nan" and hex forms.
 double parse_number(std::string_view text) {
-  std::string_view s = trim(text);
+  std::string_view s = engine::trim(text);
   std::string_view body = s;
   bool negative = false;
   if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
@@ -116,7 +109,7 @@ int64_t Util::Long(double value) {
 
 int64_t Util::Long(std::string_view text) {
   // Whole numbers are read exactly: a double keeps only 53 bits of them.
-  std::string_view s = trim(text);
+  std::string_view s = engine::trim(text);
   std::string_view body = s;
   if (!body.empty() && body.front() == '+') body.remove_prefix(1);
   bool signs_ok = !(s.size() > body.size() && !body.empty() && body.front() == '-');  // not "+-5"

@@ -145,6 +145,7 @@ TEST_F(LuaSandboxTest, EndlessUpdateAndCoroutineAreStopped) {
 
 // A runaway allocation ends with the VM's out-of-memory error; the hub and the VM go on.
 TEST_F(LuaSandboxTest, RunawayAllocationIsStopped) {
+  lua::script_limits().call_budget_seconds = 60;  // the cap must end it, not the budget, however slow the machine
   LuaManager* host = start(R"(
     function Main()
       local t = {}

@@ -1,5 +1,6 @@
 // Raw-socket HTTP/1.1 server with fault injection; see http_test_server.h.
 #include "tests/support/http_test_server.h"
+#include "engine/core/text.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -19,20 +20,6 @@ namespace sprout::test {
 namespace {
 
 constexpr size_t kMaxRequestHead = 64 * 1024;
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
 const char* reason(int status) {
   switch (status) {
@@ -56,7 +43,7 @@ bool parse_number(std::string_view text, uint64_t& out) {
 // a header we ignore (then the whole body is served); `satisfiable` is false past the end.
 bool parse_range(std::string_view value, uint64_t size, uint64_t& first, uint64_t& last,
                  bool& satisfiable) {
-  value = trim(value);
+  value = engine::trim(value);
   if (value.substr(0, 6) != "bytes=") return false;
   value.remove_prefix(6);
   if (value.find(',') != std::string_view::npos) return false;
@@ -109,7 +96,7 @@ const char* fault_name(Fault f) {
 }
 
 const std::string* RecordedRequest::header(std::string_view name) const {
-  std::string key = lower(name);
+  std::string key = engine::ascii_lower(name);
   for (const auto& [n, v] : headers) {
     if (n == key) return &v;
   }
@@ -266,8 +253,8 @@ void HttpTestServer::serve(int fd) {
       std::string_view header = head.substr(pos, next - pos);
       size_t colon = header.find(':');
       if (colon != std::string_view::npos) {
-        request.headers.emplace_back(lower(trim(header.substr(0, colon))),
-                                     std::string(trim(header.substr(colon + 1))));
+        request.headers.emplace_back(engine::ascii_lower(engine::trim(header.substr(0, colon))),
+                                     std::string(engine::trim(header.substr(colon + 1))));
       }
       pos = next + 2;
     }
@@ -277,7 +264,7 @@ void HttpTestServer::serve(int fd) {
       log_.push_back(request);
     }
     const std::string* connection = request.header("connection");
-    bool client_closes = connection != nullptr && lower(*connection) == "close";
+    bool client_closes = connection != nullptr && engine::ascii_lower(*connection) == "close";
     if (!respond(fd, request) || client_closes) break;
   }
   forget_connection(fd);

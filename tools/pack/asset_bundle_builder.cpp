@@ -22,6 +22,7 @@
 #include "tools/pack/bundle_settings.h"
 #include "tools/pack/pack_config.h"
 #include "tools/pack/parallel_jobs.h"
+#include "engine/core/text.h"
 
 namespace sprout::tools {
 namespace {
@@ -33,12 +34,6 @@ constexpr const char* kExtension = ".bundle";
 constexpr const char* kCommonBundle = "comm.bundle";
 
 enum class SourceKind { Picture, Audio, Prefab, Text };
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 SourceKind kind_of(const std::string& ext) {
   if (ext == "png" || ext == "jpg" || ext == "jpeg") return SourceKind::Picture;
@@ -107,7 +102,7 @@ void AssetBundleBuilder::plan(const std::vector<const SourceFile*>& files, const
     }
     std::string folder = rest.substr(0, slash);
     std::string inner = rest.substr(slash + 1);
-    std::string file_name = lower(folder) + kExtension;
+    std::string file_name = engine::ascii_lower(folder) + kExtension;
     std::string shown_folder = f->shown.substr(0, f->shown.size() - inner.size() - 1);
     if (!is_url_safe_name(folder)) {
       throw PackError(shown_folder + ": bundle names may only use letters, digits and ._-+~@");
@@ -135,7 +130,7 @@ void AssetBundleBuilder::plan(const std::vector<const SourceFile*>& files, const
     }
     size_t dot = base.rfind('.');
     std::string name = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : lower(base.substr(dot + 1));
+    std::string ext = dot == std::string::npos ? "" : engine::ascii_lower(base.substr(dot + 1));
     bundle->assets.push_back({f, name, kind_of(ext)});
   }
 
@@ -200,7 +195,7 @@ void AssetBundleBuilder::plan(const std::vector<const SourceFile*>& files, const
       if (dep != b->file_name && std::find(deps.begin(), deps.end(), dep) == deps.end()) deps.push_back(dep);
     };
     for (const std::string& d : b->settings.dependencies) {
-      std::string dep = lower(d);
+      std::string dep = engine::ascii_lower(d);
       if (dep.size() < 7 || dep.compare(dep.size() - 7, 7, kExtension) != 0) dep += kExtension;
       bool known = std::any_of(bundles_.begin(), bundles_.end(), [&](const auto& o) { return o->file_name == dep; });
       if (!known && !(dep == kCommonBundle && !is_main_)) {

@@ -10,15 +10,12 @@
 #include "lua/lua_manager.h"
 #include "tools/pack/lua_syntax.h"
 #include "tools/pack/pack_config.h"
+#include "engine/core/text.h"
 
 namespace sprout::tools {
 namespace {
 
 constexpr std::string_view kLuaPrefix = "lua/";
-
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
 
 std::string allowed_host_folders() {
   std::string out;
@@ -54,7 +51,7 @@ std::string LuaBundleBuilder::asset_name(const std::string& module_path) {
 void LuaBundleBuilder::add(const SourceFile& file, PackWarnings& warnings) {
   std::string module = file.rel.substr(kLuaPrefix.size());
   const std::string& shown = file.shown;
-  if (!ends_with(module, ".lua")) {
+  if (!std::string_view(module).ends_with(".lua")) {
     warnings.warn(shown + ": not a .lua file; left out of the Lua bundles");
     return;
   }

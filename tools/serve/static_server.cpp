@@ -16,6 +16,7 @@
 
 #include "engine/io/file_util.h"
 #include "tools/serve/byte_ranges.h"
+#include "engine/core/text.h"
 
 namespace sprout::tools {
 namespace {
@@ -41,20 +42,6 @@ std::string content_type(const std::string& path) {
   if (ends(".png")) return "image/png";
   if (ends(".jpg") || ends(".jpeg")) return "image/jpeg";
   return "application/octet-stream";
-}
-
-std::string printable(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s.substr(0, 300)) {
-    if (c < 0x20 || c == 0x7f) {
-      char buf[5];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -147,7 +134,7 @@ StaticServer::StaticServer(std::string root) : impl_(std::make_unique<Impl>()) {
     std::snprintf(timing, sizeof timing, "%.1fms", ms);
     std::string target = req.target.empty() ? req.path : req.target;
     std::string client = req.remote_addr.empty() ? connection.client : req.remote_addr;
-    std::string line = client + " " + req.method + " " + printable(target) + " " + std::to_string(res.status) +
+    std::string line = client + " " + req.method + " " + engine::printable(target, 300) + " " + std::to_string(res.status) +
                        " " + std::to_string(bytes) + " " + timing;
     std::lock_guard lock(impl_->log_mutex);
     if (impl_->log) impl_->log(line);

@@ -15,9 +15,12 @@ namespace {
 // fixture's data folder only.
 class BindingSandboxTest : public LuaTest {
  protected:
-  BindingSandboxTest() {
+  BindingSandboxTest() { open(0.25); }
+
+  // (Re)opens the VM with the given call budget.
+  void open(double budget_seconds) {
     lua::LuaStateOptions options;
-    options.limits.call_budget_seconds = 0.25;
+    options.limits.call_budget_seconds = budget_seconds;
     options.limits.memory_limit_bytes = size_t{64} << 20;
     std::string data = data_dir_;
     options.resolve_path = [data](std::string_view path, lua::PathUse, std::string* why) -> std::optional<std::string> {
@@ -142,6 +145,7 @@ TEST_F(BindingSandboxTest, ResumedCoroutineIsStoppedAtTheBudget) {
 // Over the memory cap allocations fail with the VM's out-of-memory error: one large block, a
 // growing array, many blocks kept in a global; what the failed call held is given back and the VM goes on.
 TEST_F(BindingSandboxTest, MemoryCapFailsAllocations) {
+  open(60);  // filling the cap is slow under the sanitizers on a loaded machine: the cap must end it, not the budget
   for (const char* code : {"local s = string.rep('x', 256 * 1024 * 1024)",
                            "local t = {} for i = 1, 1e9 do t[i] = i end",
                            "hoard = {} for i = 1, 1e9 do hoard[i] = string.rep('y', 1000) .. i end"}) {
