@@ -160,6 +160,18 @@ TEST_F(StorageTest, AFileThatIsNotADatabaseFailsEveryCallSoftly) {
   EXPECT_TRUE(log_->contains("file is not a database"));
 }
 
+// Catches a cached statement of a table that another connection dropped failing for good
+// instead of once (logged), after which the table is made again.
+TEST_F(StorageTest, ATableDroppedBehindTheStoreComesBack) {
+  SQLite& s = store();
+  ASSERT_TRUE(s.SetValue("T", "k", "v"));
+  raw("DROP TABLE T");
+  EXPECT_EQ(s.GetValue("T", "k", "gone"), "gone");
+  EXPECT_TRUE(log_->contains("SQLite>>> GetValue on table T failed: no such table"));
+  ASSERT_TRUE(s.SetValue("T", "k", "again"));
+  EXPECT_EQ(raw("SELECT value FROM T"), Rows{"again"});
+}
+
 // Catches calls after CloseDB failing (or crashing on a closed handle) instead of reopening,
 // and the store keeping a folder of an engine that has shut down.
 TEST_F(StorageTest, CallsAfterCloseOrAnEngineChangeReopen) {
