@@ -93,7 +93,8 @@ const LimitCase kLimitCases[] = {
     {"entries", [](ZipLimits& l, const std::string&) { l.max_entries = 19; }, "entry limit of 19"},
     {"directory memory", [](ZipLimits& l, const std::string&) { l.max_directory_memory = 20 * 512; },
      "directory memory limit of 10240"},
-    {"free space", [](ZipLimits& l, const std::string& dir) { l.keep_free_bytes = free_bytes(dir) + 1; },
+    // With a wide margin: other writers on the disk may free space while the case runs.
+    {"free space", [](ZipLimits& l, const std::string& dir) { l.keep_free_bytes = free_bytes(dir) + (64ull << 30); },
      "the free space limit keeps"},
 };
 

@@ -24,6 +24,15 @@ local function progress_logger(name)
   end
 end
 
+-- One sticker for every start of the hub, kept in the key-value store so that the count
+-- survives restarts.
+local function count_sticker()
+  local db = SQLite.Instance
+  local stickers = db:GetValue("Hub", "stickers", 0) + 1
+  db:SetValue("Hub", "stickers", stickers)
+  say(string.format("stickers: %d", stickers))
+end
+
 local function start_background(updater)
   local bg = AppBackgroundDownload.Instance()
   bg.OnBGDProgress = progress_logger("blocks (background)")
@@ -41,6 +50,7 @@ function Main()
   say(string.format("running %s (packaged resVersion %d, server wrapVersion %d)", Tool.VERSION,
                     AppConst.resVersion, AppConst.wrapVersion))
   say(Tool.Greeting())
+  count_sticker()
   local has_news, news = pcall(require, "Comm.News")
   say("news: " .. (has_news and news.headline or "none in this version"))
 
