@@ -1,0 +1,31 @@
+#include "cli/new_command.h"
+
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/pack/new_hub.h"
+
+namespace sprout::cli {
+
+CLI::App* add_new_command(CLI::App& app, NewCommandOptions& o) {
+  auto* cmd = app.add_subcommand("new", "lay out a minimal hub (launch screen, music, Comm/Main.lua, pack.json) in DIR");
+  cmd->add_option("DIR", o.dir, "folder for the hub's sources: must not exist or be empty")->required();
+  return cmd;
+}
+
+int new_command(const NewCommandOptions& o) {
+  tools::NewHubResult r = tools::write_new_hub(o.dir);
+  if (r.status != tools::NewHubStatus::Ok) {
+    std::fprintf(stderr, "sprout new: error: %s\n", r.error.c_str());
+    return r.status == tools::NewHubStatus::UsageError ? 2 : 1;
+  }
+  std::printf(
+      "sprout new: a hub in %s\n"
+      "  pack it:  sprout pack %s OUT\n"
+      "  run it:   sprout run --assets OUT/assets\n",
+      o.dir.c_str(), o.dir.c_str());
+  return 0;
+}
+
+}  // namespace sprout::cli
