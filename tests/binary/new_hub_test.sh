@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # `sprout new`, then `sprout pack`, then `sprout run` on the result, through the shipped binary:
 # the new hub packs without a warning and runs to its Main; the author's tree holds only the
-# author's files, and the binding's Lua library the scripts use still reaches the hub; a DIR
+# author's files, and the binding's Lua library the scripts use still reaches the hub; the
+# update of docs/content-authoring.md (ship 1, serve 2 as an overlay) reaches the scripts; a DIR
 # that is not new or empty is refused and left as it was.
 #
 #   tests/binary/new_hub_test.sh SPROUT OUT_DIR
 set -euo pipefail
 sprout=${1:?usage: new_hub_test.sh SPROUT OUT_DIR}
 out=${2:?usage: new_hub_test.sh SPROUT OUT_DIR}
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$repo/scripts/content_server.sh"
+trap stop_content_server EXIT
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -17,16 +21,25 @@ fail() {
   failures=$((failures + 1))
 }
 
-# run_hub NAME: packs $out/NAME and runs it offline until the launch is over; the exit code
+# pack_hub NAME: packs $out/NAME into $out/NAME-pack, its output in $out/NAME.pack.
+pack_hub() {
+  local rc=0
+  "$sprout" pack "$out/$1" "$out/$1-pack" --plain -q >"$out/$1.pack" 2>&1 || rc=$?
+  [[ $rc -eq 0 ]] || { fail "$1: sprout pack exited with $rc"; cat "$out/$1.pack"; }
+}
+# start_hub NAME ARGS...: one start of the packed hub until the launch is over; the exit code
 # and both streams end up in $out/NAME.rc and $out/NAME.run.
-run_hub() {
+start_hub() {
   local name=$1 rc=0
-  "$sprout" pack "$out/$name" "$out/$name-pack" --plain -q >"$out/$name.pack" 2>&1 || rc=$?
-  [[ $rc -eq 0 ]] || { fail "$name: sprout pack exited with $rc"; cat "$out/$name.pack"; return; }
-  rc=0
-  timeout 120 "$sprout" run --platform android --network none --assets "$out/$name-pack/assets" \
-    --data "$out/$name-data" --cache "$out/$name-cache" --launch-timeout 60 >"$out/$name.run" 2>&1 || rc=$?
+  shift
+  timeout 120 "$sprout" run --platform android --assets "$out/$name-pack/assets" --data "$out/$name-data" \
+    --cache "$out/$name-cache" --launch-timeout 60 "$@" >"$out/$name.run" 2>&1 || rc=$?
   echo "$rc" >"$out/$name.rc"
+}
+# run_hub NAME: packs $out/NAME and starts it offline.
+run_hub() {
+  pack_hub "$1"
+  start_hub "$1" --network none
 }
 
 # ---- the hub as sprout new lays it out ----
@@ -57,6 +70,21 @@ run_hub probe
 grep -q 'Probe>> frame events run, Mathf.Clamp(5, 0, 2) = 2' "$out/probe.run" ||
   fail "the scripts did not find the binding's Lua library (UpdateBeat, Mathf)"
 
+# ---- the update of the docs: version 1 ships, version 2 (an overlay) is served ----
+cp -R "$out/hub" "$out/update"
+mkdir -p "$out/update/mainapp_v2/lua/Comm"
+sed 's/^local VERSION = 1$/local VERSION = 2/' "$out/hub/mainapp/lua/Comm/Main.lua" >"$out/update/mainapp_v2/lua/Comm/Main.lua"
+cat >"$out/update/pack.json" <<'JSON'
+{"apps": {"mainapp": {"versions": [{"version": 1, "package": true}, {"version": 2, "overlay": "mainapp_v2"}]}}}
+JSON
+pack_hub update
+start_content_server "$sprout" "$out/update-pack/server" "$out/serve.log" || fail "sprout serve did not start"
+start_hub update --server "$server_url"
+stop_content_server
+[[ "$(cat "$out/update.rc")" == 0 ]] || fail "sprout run on the updated hub exited with $(cat "$out/update.rc")"
+grep -q 'Main>> a new Sprout hub is running (content version 2)' "$out/update.run" ||
+  fail "the served version 2 did not reach the scripts"
+
 # ---- refusals: DIR must be new or an empty folder, and stays as it was ----
 mkdir -p "$out/empty"
 "$sprout" new "$out/empty" >/dev/null 2>&1 || fail "sprout new refused an empty folder"
@@ -77,7 +105,7 @@ leftovers=$(find "$out" -maxdepth 1 -name '.*.new-*' | wc -l)
 [[ $leftovers -eq 0 ]] || fail "sprout new left $leftovers staging folders behind"
 
 if [[ $failures -gt 0 ]]; then
-  for f in hub.pack hub.run probe.run; do
+  for f in hub.pack hub.run probe.run update.run; do
     [[ -f "$out/$f" ]] && { echo "--- tail of $f"; tail -n 20 "$out/$f"; }
   done
   exit 1

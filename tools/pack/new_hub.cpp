@@ -34,8 +34,11 @@ constexpr const char* kMainLua = R"lua(-- The hub's first script. Once the launc
 -- global Main. The hub grows from here: modules of your own go below lua/ (lua/Tool.lua is
 -- require "Tool"), pictures, sounds and prefabs into bundle folders below bundles/.
 
+-- Which content this is; a later version's copy of this file says so (docs/content-authoring.md).
+local VERSION = 1
+
 function Main()
-  Debug.Log("Main>> a new Sprout hub is running (content version " .. AppConst.resVersion .. ")")
+  Debug.Log("Main>> a new Sprout hub is running (content version " .. VERSION .. ")")
 end
 )lua";
 
