@@ -20,11 +20,13 @@ int new_command(const NewCommandOptions& o) {
     std::fprintf(stderr, "sprout new: error: %s\n", r.error.c_str());
     return r.status == tools::NewHubStatus::UsageError ? 2 : 1;
   }
+  // OUT goes beside the hub: inside it, it would be taken for a folder of the sources.
+  std::string out = r.dir + "-pack";
   std::printf(
       "sprout new: a hub in %s\n"
-      "  pack it:  sprout pack %s OUT\n"
-      "  run it:   sprout run --assets OUT/assets\n",
-      o.dir.c_str(), o.dir.c_str());
+      "  pack it:  sprout pack %s %s\n"
+      "  run it:   sprout run --assets %s/assets\n",
+      r.dir.c_str(), r.dir.c_str(), out.c_str(), out.c_str());
   return 0;
 }
 

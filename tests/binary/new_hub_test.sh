@@ -7,7 +7,7 @@
 #
 #   tests/binary/new_hub_test.sh SPROUT OUT_DIR
 set -euo pipefail
-sprout=${1:?usage: new_hub_test.sh SPROUT OUT_DIR}
+sprout=$(cd "$(dirname "${1:?usage: new_hub_test.sh SPROUT OUT_DIR}")" && pwd)/$(basename "$1")
 out=${2:?usage: new_hub_test.sh SPROUT OUT_DIR}
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$repo/scripts/content_server.sh"
@@ -15,6 +15,7 @@ trap stop_content_server EXIT
 
 rm -rf "$out"
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
 failures=0
 fail() {
   echo "CHECK FAILED: $*"
@@ -86,9 +87,14 @@ grep -q 'Main>> a new Sprout hub is running (content version 2)' "$out/update.ru
   fail "the served version 2 did not reach the scripts"
 
 # ---- refusals: DIR must be new or an empty folder, and stays as it was ----
+# An empty folder, here the working folder, is filled in place rather than replaced.
 mkdir -p "$out/empty"
-"$sprout" new "$out/empty" >/dev/null 2>&1 || fail "sprout new refused an empty folder"
-[[ -f "$out/empty/pack.json" ]] || fail "sprout new wrote no pack.json into an empty folder"
+inode=$(stat -c %i "$out/empty")
+(cd "$out/empty" && "$sprout" new . >/dev/null 2>&1) || fail "sprout new refused an empty folder"
+[[ -f "$out/empty/pack.json" && -f "$out/empty/mainapp/lua/Comm/Main.lua" ]] ||
+  fail "sprout new did not fill the empty folder"
+[[ "$(stat -c %i "$out/empty")" == "$inode" ]] || fail "sprout new replaced the empty folder instead of filling it"
+[[ -z "$(find "$out/empty" -name '.*.new-*')" ]] || fail "sprout new left its staging folder in the hub"
 mkdir -p "$out/taken"
 echo "the author's notes" >"$out/taken/notes.txt"
 echo "not a folder" >"$out/file"

@@ -146,6 +146,27 @@ bool write_files(const fs::path& root, std::string* error) {
   return true;
 }
 
+// Moves the hub written in `staging` to `target`. A new folder is moved as a whole; into an
+// existing empty one (which may be the shell's working folder) its two entries are moved, and
+// the first is taken back when the second fails.
+bool move_into_place(const fs::path& staging, const fs::path& target, bool existed, std::string* error) {
+  if (!existed) {
+    if (::rename(staging.c_str(), target.c_str()) == 0) return true;
+    *error = "cannot move the hub into place at " + target.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  std::vector<fs::path> moved;
+  for (const char* entry : {"pack.json", "mainapp"}) {
+    if (::rename((staging / entry).c_str(), (target / entry).c_str()) != 0) {
+      *error = "cannot move " + std::string(entry) + " into " + target.string() + ": " + std::strerror(errno);
+      for (const auto& m : moved) ::rename((target / m).c_str(), (staging / m).c_str());
+      return false;
+    }
+    moved.push_back(entry);
+  }
+  return true;
+}
+
 }  // namespace
 
 NewHubResult write_new_hub(const std::string& dir) {
@@ -158,37 +179,32 @@ NewHubResult write_new_hub(const std::string& dir) {
     result.error = "DIR (" + dir + ") is not a usable folder name";
     return result;
   }
-  if (fs::exists(target, ec)) {
-    if (!fs::is_directory(target, ec) || !fs::is_empty(target, ec)) {
-      result.status = NewHubStatus::UsageError;
-      result.error = "DIR (" + target.string() + ") exists and is not an empty folder; sprout new only writes into a new one";
-      return result;
-    }
-  }
-  if (!engine::make_dirs(target.parent_path().string())) {
-    result.error = "cannot create the folder " + target.parent_path().string();
+  bool existed = fs::exists(target, ec);
+  if (existed && (!fs::is_directory(target, ec) || !fs::is_empty(target, ec))) {
+    result.status = NewHubStatus::UsageError;
+    result.error = "DIR (" + target.string() + ") exists and is not an empty folder; sprout new only writes into a new one";
     return result;
   }
-  std::string staging = (target.parent_path() / ("." + target.filename().string() + ".new-XXXXXX")).string();
+  // An existing DIR holds the staging folder itself, so its parent need not be writable.
+  fs::path home = existed ? target : target.parent_path();
+  if (!engine::make_dirs(home.string())) {
+    result.error = "cannot create the folder " + home.string();
+    return result;
+  }
+  std::string staging = (home / ("." + target.filename().string() + ".new-XXXXXX")).string();
   if (!mkdtemp(staging.data())) {
-    result.error = "cannot create a folder beside " + target.string() + ": " + std::strerror(errno);
+    result.error = "cannot create a folder in " + home.string() + ": " + std::strerror(errno);
     return result;
   }
   // mkdtemp() makes the folder private; the hub is an ordinary folder of the author's.
   fs::permissions(staging, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec, ec);
-  std::string error;
-  if (!write_files(staging, &error)) {
-    result.error = error;
-  } else if (::rename(staging.c_str(), target.c_str()) != 0) {
-    // rename() replaces an empty folder, so this is a race with someone filling DIR, or a
-    // file system that refuses.
-    result.error = "cannot move the hub into place at " + target.string() + ": " + std::strerror(errno);
-  } else {
+  if (write_files(staging, &result.error) && move_into_place(staging, target, existed, &result.error)) {
     result.status = NewHubStatus::Ok;
-    return result;
+    result.error.clear();
+    result.dir = target.string();
   }
-  fs::remove_all(staging, ec);
+  fs::remove_all(staging, ec);  // what is left of it: all of it on failure, the empty folder otherwise
   return result;
 }
 

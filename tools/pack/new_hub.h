@@ -15,6 +15,7 @@ enum class NewHubStatus { Ok, UsageError, Failed };
 struct NewHubResult {
   NewHubStatus status = NewHubStatus::Failed;
   std::string error;  // when not Ok
+  std::string dir;    // the hub's folder, absolute, when Ok
 };
 
 // Writes the hub into `dir`, which must not exist or be an empty folder. The files are written
