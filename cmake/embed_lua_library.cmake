@@ -1,10 +1,10 @@
-# Writes a C++ source that carries every file below a folder, as the definition of
+# Writes a C++ source that carries every .lua file below a folder, as the definition of
 # sprout::tools::lua_library_files() (tools/pack/lua_library.h). Run as a script at build time:
 #   cmake -DDIR=lua/lualib -DOUT=lua_library_files.cpp -P embed_lua_library.cmake
 # sprout_embed_lua_library(TARGET DIR) adds the generated source to TARGET, rebuilt whenever a
 # file of DIR changes.
 if(CMAKE_SCRIPT_MODE_FILE)
-  file(GLOB_RECURSE files RELATIVE ${DIR} ${DIR}/*)
+  file(GLOB_RECURSE files RELATIVE ${DIR} ${DIR}/*.lua)
   list(SORT files)
   set(arrays "")
   set(table "")
@@ -40,7 +40,7 @@ endif()
 
 set(SPROUT_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 function(sprout_embed_lua_library target dir)
-  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${dir}/*)
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${dir}/*.lua)
   set(out ${PROJECT_BINARY_DIR}/generated/lua_library_files.cpp)
   add_custom_command(OUTPUT ${out}
                      COMMAND ${CMAKE_COMMAND} -DDIR=${dir} -DOUT=${out} -P ${SPROUT_EMBED_SCRIPT}
