@@ -1,8 +1,9 @@
-// The `sprout` executable: runs the hub, packs content, serves it.
+// The `sprout` executable: runs the hub, packs content, serves it, lays out a new hub.
 #include <cstdio>
 
 #include <CLI/CLI.hpp>
 
+#include "cli/new_command.h"
 #include "cli/pack_command.h"
 #include "cli/run_options.h"
 #include "cli/serve_command.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
   sprout::cli::PackCommandOptions pack;
   auto* pack_cmd = sprout::cli::add_pack_command(app, pack);
   sprout::cli::add_serve_command(app);
+  sprout::cli::NewCommandOptions new_hub;
+  auto* new_cmd = sprout::cli::add_new_command(app, new_hub);
 
   try {
     app.parse(argc, argv);
@@ -38,5 +41,6 @@ int main(int argc, char** argv) {
   if (*run_cmd) return sprout::cli::run_command(run);
   if (*pack_cmd) return sprout::cli::pack_command(pack);
   if (sprout::cli::serve_requested(app)) return sprout::cli::serve_command();
+  if (*new_cmd) return sprout::cli::new_command(new_hub);
   return 2;
 }

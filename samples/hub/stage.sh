@@ -1,23 +1,18 @@
 #!/usr/bin/env bash
 # Lays the sample hub out as a complete `sprout pack` source tree in DEST: the files of this
-# folder, the binding's Lua-side library (lua/lualib, which the hub's scripts rely on and which
-# ships in the hub's Lua bundles), and the three launch tracks, generated here as short WAV
-# tunes so that no binary sound file has to live in the repository.
+# folder and the three launch tracks, generated here as short WAV tunes so that no binary sound
+# file has to live in the repository. (The binding's Lua-side library is not copied in:
+# `sprout pack` adds it to every hub.)
 #
 #   samples/hub/stage.sh DEST
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-repo=$(cd "$here/../.." && pwd)
 dest=${1:?usage: stage.sh DEST}
 
 rm -rf "$dest"
 mkdir -p "$dest"
 # Everything but the tooling around the content.
 (cd "$here" && tar --exclude=./stage.sh --exclude=./answers.json -cf - .) | (cd "$dest" && tar -xf -)
-
-# The Lua-side library goes to the top of the hub's Lua tree: ScriptHost.lua at the top level,
-# System/, Math/ and Misc/ into the bundles of the same names.
-cp -R "$repo/lua/lualib/." "$dest/mainapp/lua/"
 
 # bgmN.wav: 16-bit mono PCM, 16 kHz, a few notes each (the tracks differ by their tune).
 wav() {

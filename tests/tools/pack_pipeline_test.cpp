@@ -112,8 +112,9 @@ TEST_F(PackPipelineTest, PackagesListFoldersFirstInTheDataFolderLayout) {
   std::sort(lua.begin(), lua.end());
   EXPECT_EQ(test::zip_entry_names(assets("lua.zip")), lua);
   EXPECT_EQ(test::zip_entry_names(assets("mainapp.zip")),
-            (std::vector<std::string>{"mainapp/", "mainapp/mainapp", "mainapp/mainapp_comm.bundle",
-                                      "mainapp/mainapp_launchpage_assets.bundle"}));
+            (std::vector<std::string>{"mainapp/", "mainapp/mainapp", "mainapp/mainapp_bgm1.bundle",
+                                      "mainapp/mainapp_bgm2.bundle", "mainapp/mainapp_bgm3.bundle",
+                                      "mainapp/mainapp_comm.bundle", "mainapp/mainapp_launchpage_assets.bundle"}));
   EXPECT_EQ(test::zip_entry_names(assets("mainappraw.zip")),
             (std::vector<std::string>{"mainappraw/", "mainappraw/data/", "mainappraw/data/old.txt",
                                       "mainappraw/data/words.txt", "mainappraw/levels.csv"}));
@@ -231,6 +232,10 @@ TEST_F(PackPipelineTest, LuaBundlesHoldModulesWhereTheLoaderLooks) {
       {"lua/", "Comm/Main", src() + "/mainapp/lua/Comm/Main.lua"},
       {"lua/", "Tool", src() + "/mainapp/lua/Tool.lua"},
       {"lua/", "System/Reflection/Probe.lua", src() + "/mainapp/lua/System/Reflection/Probe.lua"},
+      // The binding's Lua-side library, which the source tree does not hold: the packer adds it.
+      {"lua/", "ScriptHost", std::string(SPROUT_SOURCE_DIR) + "/lua/lualib/ScriptHost.lua"},
+      {"lua/", "System/event", std::string(SPROUT_SOURCE_DIR) + "/lua/lualib/System/event.lua"},
+      {"lua/", "Math/Mathf", std::string(SPROUT_SOURCE_DIR) + "/lua/lualib/Math/Mathf.lua"},
       {"puzzle/lua/", "Puzzle/Game", src() + "/puzzle/lua/Puzzle/Game.lua"},
   };
   for (const auto& m : modules) {
@@ -246,10 +251,10 @@ TEST_F(PackPipelineTest, LuaBundlesHoldModulesWhereTheLoaderLooks) {
     bundle->unload(true);
   }
   // The host's other bundles exist and are empty, replacing stale ones on update.
-  auto math = engine::AssetBundle::load_from_file(server("android/test/1/lua/lua_math.bundle"));
-  ASSERT_TRUE(math);
-  EXPECT_TRUE(math->all_asset_names().empty());
-  math->unload(true);
+  auto cjson = engine::AssetBundle::load_from_file(server("android/test/1/lua/lua_cjson.bundle"));
+  ASSERT_TRUE(cjson);
+  EXPECT_TRUE(cjson->all_asset_names().empty());
+  cjson->unload(true);
 }
 
 // Catches pictures imported with the wrong kinds or settings, sprites of a sheet not made, and
@@ -279,7 +284,8 @@ TEST_F(PackPipelineTest, AssetBundlesAndManifests) {
   auto manifest = manifest_bundle->load_manifest();
   ASSERT_TRUE(manifest);
   EXPECT_EQ(manifest->GetAllAssetBundles(),
-            (std::vector<std::string>{"mainapp_comm.bundle", "mainapp_launchpage_assets.bundle"}));
+            (std::vector<std::string>{"mainapp_bgm1.bundle", "mainapp_bgm2.bundle", "mainapp_bgm3.bundle",
+                                      "mainapp_comm.bundle", "mainapp_launchpage_assets.bundle"}));
   EXPECT_EQ(manifest->GetDirectDependencies("mainapp_launchpage_assets.bundle"),
             std::vector<std::string>{"mainapp_comm.bundle"});
   EXPECT_TRUE(manifest->GetDirectDependencies("mainapp_comm.bundle").empty());

@@ -66,6 +66,9 @@ void add_hub_media(const std::string& src) {
   write_file(comm + "Tiles.png", png_bytes(8, 4, 120));
   write_file(comm + "Button.png", png_bytes(6, 6, 200));
   write_file(comm + "click.wav", wav_bytes(400));
+  for (const char* n : {"1", "2", "3"}) {
+    write_file(src + "/mainapp/bundles/mainapp_bgm" + n + "/bgm" + n + ".wav", wav_bytes(200));
+  }
 }
 
 tools::PackResult pack_quietly(const std::string& src, const std::string& out, bool force) {

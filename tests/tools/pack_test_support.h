@@ -15,7 +15,8 @@ namespace sprout::test {
 // Copies fixtures/<name> to `dest`.
 void copy_fixture(const std::string& name, const std::string& dest);
 // Adds the hub fixture's pictures and sound: Hero.png (8x8), Tiles.png (8x4), Button.png (6x6)
-// and click.wav to mainapp/bundles/mainapp_comm/.
+// and click.wav to mainapp/bundles/mainapp_comm/, and the three launch tracks bgmN.wav to
+// mainapp/bundles/mainapp_bgmN/.
 void add_hub_media(const std::string& src);
 
 std::vector<uint8_t> png_bytes(int width, int height, uint8_t shade);

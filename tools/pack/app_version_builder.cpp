@@ -12,6 +12,7 @@
 #include "engine/io/file_util.h"
 #include "tools/pack/asset_bundle_builder.h"
 #include "tools/pack/lua_bundle_builder.h"
+#include "tools/pack/lua_library.h"
 #include "tools/pack/pack_progress.h"
 #include "tools/pack/zip_package_writer.h"
 
@@ -31,12 +32,13 @@ std::string md5_of(const std::string& path, const std::string& shown) {
 }  // namespace
 
 AppVersionBuilder::AppVersionBuilder(const PackApp& app, const PackVersion& version, bool packaged,
-                                     std::string source_dir, std::string work_dir)
+                                     std::string source_dir, std::string work_dir, std::string library_dir)
     : app_(app),
       version_(version),
       packaged_(packaged),
       source_dir_(std::move(source_dir)),
       work_dir_(std::move(work_dir)),
+      library_dir_(std::move(library_dir)),
       label_(app.name + " " + std::to_string(version.version)) {}
 
 AppVersionBuilder::~AppVersionBuilder() = default;
@@ -44,8 +46,10 @@ AppVersionBuilder::~AppVersionBuilder() = default;
 const AssetCatalog& AppVersionBuilder::catalog() const { return bundles_->catalog(); }
 
 void AppVersionBuilder::plan(const AssetCatalog* hub, PackWarnings& warnings) {
+  if (!library_dir_.empty()) tree_.lay_over(library_dir_, "sprout's Lua library");
   tree_.lay_over(source_dir_ + "/" + version_.source, version_.source);
   for (const auto& overlay : version_.overlays) tree_.lay_over(source_dir_ + "/" + overlay, overlay);
+  if (!library_dir_.empty()) warn_replaced_library_files(tree_, library_dir_, warnings);
   for (const auto& rel : version_.remove) {
     try {
       tree_.remove(rel);
@@ -60,16 +64,6 @@ void AppVersionBuilder::plan(const AssetCatalog* hub, PackWarnings& warnings) {
   bundles_->plan(tree_.section(SourceTree::kBundles), hub, warnings);
   raw_ = tree_.section(SourceTree::kRaw);
   for (const SourceFile* f : raw_) package_entry_check(f->rel);
-
-  if (app_.is_main() && !tree_.files().count("lua/Comm/Main.lua")) {
-    bool any_case = false;
-    for (const SourceFile* f : tree_.section(SourceTree::kLua)) {
-      std::string lower = f->rel;
-      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-      any_case = any_case || lower == "lua/comm/main.lua";
-    }
-    if (!any_case) warnings.warn(label_ + ": no lua/Comm/Main.lua, the script the Lua host runs first");
-  }
 }
 
 std::string AppVersionBuilder::package_entry_check(const std::string& rel) const {

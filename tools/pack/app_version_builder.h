@@ -49,9 +49,10 @@ struct BuiltVersion {
 
 class AppVersionBuilder {
  public:
-  // `work_dir` is a scratch folder of the pack; the version builds below it.
+  // `work_dir` is a scratch folder of the pack; the version builds below it. `library_dir`, when
+  // set, is an app source laid under the version's own (sprout's Lua library, for the hub).
   AppVersionBuilder(const PackApp& app, const PackVersion& version, bool packaged, std::string source_dir,
-                    std::string work_dir);
+                    std::string work_dir, std::string library_dir = {});
   ~AppVersionBuilder();
   AppVersionBuilder(const AppVersionBuilder&) = delete;
   AppVersionBuilder& operator=(const AppVersionBuilder&) = delete;
@@ -64,6 +65,8 @@ class AppVersionBuilder {
   // "mainapp 2"
   const std::string& label() const { return label_; }
   const AssetCatalog& catalog() const;
+  // The version's source files, once planned.
+  const SourceTree& sources() const { return tree_; }
 
   // Writes the layout, packages and list. Throws PackError.
   BuiltVersion build(size_t threads, PackProgress& progress, PackWarnings& warnings);
@@ -76,6 +79,7 @@ class AppVersionBuilder {
   bool packaged_;
   std::string source_dir_;
   std::string work_dir_;
+  std::string library_dir_;
   std::string label_;
   SourceTree tree_;
   std::unique_ptr<LuaBundleBuilder> lua_;

@@ -14,6 +14,8 @@
 #include "engine/io/file_util.h"
 #include "tools/pack/app_version_builder.h"
 #include "tools/pack/assets_writer.h"
+#include "tools/pack/hub_content_check.h"
+#include "tools/pack/lua_library.h"
 #include "tools/pack/output_folder.h"
 #include "tools/pack/pack_config.h"
 #include "tools/pack/pack_progress.h"
@@ -78,6 +80,10 @@ PackResult pack(const PackOptions& options, PackProgress& progress, PackWarnings
   std::string work = out.staging() + "/.work";
   if (!engine::make_dirs(work)) throw PackError("cannot create " + work);
 
+  // Sprout's Lua library, laid under every main-app version.
+  std::string library = work + "/library";
+  write_lua_library(library);
+
   // Plan every version; the hub's first, so that sub-apps can see which assets it offers.
   std::vector<Planned> planned;
   std::vector<std::string> packaged_subs = config.packaged_sub_apps();
@@ -87,7 +93,8 @@ PackResult pack(const PackOptions& options, PackProgress& progress, PackWarnings
         app.is_main() || std::find(packaged_subs.begin(), packaged_subs.end(), app.name) != packaged_subs.end();
     for (const auto& v : app.versions) {
       bool ships = app_ships && &v == packaged;
-      planned.push_back({&app, &v, std::make_unique<AppVersionBuilder>(app, v, ships, src, work)});
+      planned.push_back({&app, &v,
+                         std::make_unique<AppVersionBuilder>(app, v, ships, src, work, app.is_main() ? library : "")});
       const AssetCatalog* hub = nullptr;
       if (!app.is_main()) {
         for (const auto& p : planned) {
@@ -100,6 +107,7 @@ PackResult pack(const PackOptions& options, PackProgress& progress, PackWarnings
         }
       }
       planned.back().builder->plan(hub, warnings);
+      if (app.is_main()) check_hub_content(planned.back().builder->sources(), planned.back().builder->label(), v.source, warnings);
     }
   }
 
