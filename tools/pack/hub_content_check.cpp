@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/bundle/asset_kind.h"
+#include "engine/registry/asset_kind.h"
 #include "engine/io/file_util.h"
 #include "tools/pack/lua_global_scan.h"
 #include "tools/pack/pack_error.h"
