@@ -215,6 +215,35 @@ TEST_F(InstallerTest, AndroidInstallsFromInsideTheApk) {
   EXPECT_TRUE(fs::is_empty(data("deep/folder")));  // no temp file left either
 }
 
+// Catches a copy out of the APK read and written whole inside one frame: a 9 MiB package takes
+// several frames (the web system moves at most a fixed slice of a local file per frame) and
+// arrives byte for byte.
+TEST_F(InstallerTest, AndroidCopyIsSlicedOverFrames) {
+  std::string big(9u << 20, '\0');
+  uint32_t state = 12345;
+  for (char& ch : big) {
+    state = state * 1664525u + 1013904223u;
+    ch = static_cast<char>(state >> 24);
+  }
+  test::TempDir build;
+  const std::string apk_path = build / "base.apk";
+  write_zip(apk_path, {{"assets", "", true}, {"assets/big.zip", big}});
+  restart_engine([&](engine::EngineOptions& o) {
+    o.profile.platform = RuntimePlatform::Android;
+    o.profile.streaming_assets_path = "jar:file://" + apk_path + "!/assets";
+  });
+  auto* host = engine::GameObject::create("[AppUpdateAndDownloader]")->add_component<test::InstallerHost>();
+  bool done = false;
+  host->start_task([](AppInstaller& installer, std::string src, std::string dst, bool& flag) -> engine::Task {
+    co_await installer.CopyFile(src, dst);
+    flag = true;
+  }(host->installer, "jar:file://" + apk_path + "!/assets/big.zip", data("big.zip"), done));
+  const int64_t start = engine().time().frame_count;
+  ASSERT_TRUE(run_until_io([&] { return done; }));
+  EXPECT_GE(engine().time().frame_count - start, 3);
+  EXPECT_TRUE(read_text_or(data("big.zip")) == big);
+}
+
 // Catches wrong progress fractions, sub-apps installed twice, lists not installed, and an
 // optional package treated as required.
 TEST_F(InstallerTest, PackagedSubAppsInstallWithProgress) {
