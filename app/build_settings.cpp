@@ -1,6 +1,7 @@
 // Reads build.json into the launch settings and the content settings.
 #include "app/build_settings.h"
 
+#include <optional>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -60,6 +61,17 @@ bool read_page(const json& doc, const char* key, std::string* ios, std::string* 
   return true;
 }
 
+bool read_starts_per_frame(const json& doc, std::optional<int>* out, std::string* error) {
+  auto it = doc.find("downloadStartsPerFrame");
+  if (it == doc.end() || it->is_null()) return true;
+  if (!it->is_number_integer() || it->get<int64_t>() < 1 || it->get<int64_t>() > 10) {
+    *error = "build.json: downloadStartsPerFrame must be a whole number from 1 to 10";
+    return false;
+  }
+  *out = static_cast<int>(it->get<int64_t>());
+  return true;
+}
+
 }  // namespace
 
 bool apply_build_settings(std::string_view json_text, std::string* error) {
@@ -71,14 +83,17 @@ bool apply_build_settings(std::string_view json_text, std::string* error) {
   }
   LaunchSettings pages = launch_settings();
   std::vector<std::string> servers, china;
+  std::optional<int> starts_per_frame;
   bool ok = read_urls(doc, "servers", &servers, &why) && read_urls(doc, "chinaServers", &china, &why) &&
             read_page(doc, "termsUrl", &pages.termsOfUseUrlIos, &pages.termsOfUseUrl, &why) &&
-            read_page(doc, "privacyUrl", &pages.privacyUrlIos, &pages.privacyUrl, &why);
+            read_page(doc, "privacyUrl", &pages.privacyUrlIos, &pages.privacyUrl, &why) &&
+            read_starts_per_frame(doc, &starts_per_frame, &why);
   if (!ok) {
     if (error) *error = why;
     return false;
   }
   launch_settings() = std::move(pages);
+  if (starts_per_frame) content_settings().download_starts_per_frame = *starts_per_frame;
   if (!g_keep_servers) {
     if (!servers.empty()) content_settings().server_urls = std::move(servers);
     if (!china.empty()) content_settings().china_server_urls = std::move(china);

@@ -2,11 +2,14 @@
 // configuration beside config.json, read by the launch page before anything uses them:
 //
 //   {"servers": ["https://cdn.example/"], "chinaServers": ["https://cn.example/"],
-//    "termsUrl": {"ios": "...", "other": "..."}, "privacyUrl": {"ios": "...", "other": "..."}}
+//    "termsUrl": {"ios": "...", "other": "..."}, "privacyUrl": {"ios": "...", "other": "..."},
+//    "downloadStartsPerFrame": 10}
 //
 // A page may also be one address for every platform ("termsUrl": "..."). Every key is optional
 // and an empty address keeps the default. The server lists replace the
-// content updater's built-in ones (content_settings.h) unless the command line fixed them.
+// content updater's built-in ones (content_settings.h) unless the command line fixed them;
+// downloadStartsPerFrame (1 to 10) is how many file downloads of an update may start in one
+// frame.
 #pragma once
 
 #include <string>

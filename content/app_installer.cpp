@@ -1,9 +1,10 @@
-// The installation tasks. Every step that waits a frame does so for the same reason: the
-// extraction blocks the frame it runs in, and spreading copy, extraction and deletion over
-// separate frames keeps the launch screen's progress bar moving between them.
+// The installation tasks. The frame waits between copy, extraction and deletion keep the order
+// and pace of the reports that the launch expects; the copy and the extraction themselves are
+// pool jobs (content_jobs.h) that the task polls, so none of these frames waits on the disk.
 #include "content/app_installer.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 
@@ -12,6 +13,7 @@
 #include "config/player_prefs.h"
 #include "content/content_callbacks.h"
 #include "content/content_layout.h"
+#include "content/downloader/content_jobs.h"
 #include "content/file_list.h"
 #include "content/file_stream_writer.h"
 #include "content/obfuscator.h"
@@ -72,6 +74,15 @@ std::string request_error(const engine::WebRequest& request) {
   return request.error().empty() ? "status " + std::to_string(request.status()) : request.error();
 }
 
+// Unscrambles the writable data folder's scrambled copy of package `name`, if any, on a job.
+Task unscramble(std::string name) {
+  const std::string scrambled = Zel::Obfuscator::ScrambledCopyOf(name);
+  if (scrambled.empty()) co_return;
+  std::function<void()> job = [scrambled] { Zel::Obfuscator::DecodeFile(scrambled); };
+  Task child = run_job(std::move(job));
+  co_await std::move(child);
+}
+
 }  // namespace
 
 AppInstaller::AppInstaller(engine::Component& owner, const ContentCallbacks& callbacks)
@@ -81,26 +92,40 @@ engine::TaskHandle AppInstaller::InitGame() { return owner_.start_task(init_game
 
 engine::TaskHandle AppInstaller::InitSubApp() { return owner_.start_task(init_sub_app()); }
 
-bool AppInstaller::extract(const std::string& package, const std::string& folder, bool required,
-                           const std::string& app) const {
+Task AppInstaller::extract(std::string package, std::string folder, bool required, std::string app,
+                           bool* ok) const {
+  *ok = !required;
   if (!is_file(package)) {
     if (required) Log::error(std::string(kLog) + "UnZip: package missing: " + package);
-    return !required;
+    co_return;
   }
-  if (!app.empty()) {
-    if (std::string foreign = package_scope_error(package, app); !foreign.empty()) {
-      Log::error(std::string(kLog) + "UnZip error: " + package + ": " + foreign);
-      return false;
+  // What went wrong, written by the job alone while it runs.
+  auto error = std::make_shared<std::string>();
+  std::function<void()> job = [package, folder, app, parallel = parallel_extract_, error] {
+    if (!app.empty()) {
+      if (std::string foreign = package_scope_error(package, app); !foreign.empty()) {
+        *error = package + ": " + foreign;
+        return;
+      }
     }
+    engine::ZipExtractOptions options;
+    options.parallel = parallel;
+    options.pool = &content_worker_pool();
+    engine::ZipExtractResult result = engine::extract_zip_file(package, folder, options);
+    if (!result.ok) *error = result.error;
+  };
+  bool threw = false;
+  {
+    Task child = run_job(std::move(job), &threw);
+    co_await std::move(child);
   }
-  engine::ZipExtractOptions options;
-  options.parallel = parallel_extract_;
-  engine::ZipExtractResult result = engine::extract_zip_file(package, folder, options);
-  if (!result.ok) {
-    Log::error(std::string(kLog) + "UnZip error: " + result.error);
-    return false;
+  if (threw) *error = package + ": the extraction threw";
+  if (!error->empty()) {
+    Log::error(std::string(kLog) + "UnZip error: " + *error);
+    *ok = false;
+    co_return;
   }
-  return true;
+  *ok = true;
 }
 
 Task AppInstaller::CopyFile(std::string source, std::string destination) {
@@ -126,9 +151,18 @@ Task AppInstaller::CopyFile(std::string source, std::string destination) {
     }
     co_await engine::next_frame();
   } else if (is_file(source)) {
-    std::string error;
-    if (!copy_replacing(source, destination, error)) {
-      Log::error(std::string(kLog) + "CopyFile: cannot copy " + source + " to " + destination + ": " + error);
+    auto error = std::make_shared<std::string>();
+    std::function<void()> job = [source, destination, error] {
+      if (!copy_replacing(source, destination, *error) && error->empty()) *error = "the copy failed";
+    };
+    bool threw = false;
+    {
+      Task child = run_job(std::move(job), &threw);
+      co_await std::move(child);
+    }
+    if (threw) *error = "the copy threw";
+    if (!error->empty()) {
+      Log::error(std::string(kLog) + "CopyFile: cannot copy " + source + " to " + destination + ": " + *error);
     }
   }
   co_await engine::end_of_frame();
@@ -175,9 +209,17 @@ Task AppInstaller::init_game() {
     const std::string destination = copy_scrambled ? target + Zel::Obfuscator::encoded_file_suffix : target;
     if (copy_scrambled) Log::info("####CopyEncodedFile: " + scrambled);
     co_await CopyFile(source, destination);
-    if (copy_scrambled) Zel::Obfuscator::DecodeFiles(name);
+    if (copy_scrambled) {
+      Task child = unscramble(name);
+      co_await std::move(child);
+    }
     co_await engine::next_frame();
-    if (!extract(target, data, /*required=*/true)) ok = false;
+    bool extracted = false;
+    {
+      Task child = extract(target, data, /*required=*/true, "", &extracted);
+      co_await std::move(child);
+    }
+    if (!extracted) ok = false;
     co_await engine::next_frame();
     remove_if_present(target);
     if (ios) remove_if_present(target + Zel::Obfuscator::encoded_file_suffix);
@@ -247,7 +289,12 @@ Task AppInstaller::init_sub_app() {
       co_await CopyFile(source, target);
       co_await engine::next_frame();
       // The bundle package is the sub-app; its Lua and raw packages are optional.
-      if (!extract(target, data, /*required=*/j == 1, name)) ok = false;
+      bool extracted = false;
+      {
+        Task child = extract(target, data, /*required=*/j == 1, name, &extracted);
+        co_await std::move(child);
+      }
+      if (!extracted) ok = false;
       co_await engine::next_frame();
       remove_if_present(target);
       co_await engine::next_frame();

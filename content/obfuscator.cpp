@@ -93,15 +93,20 @@ void Obfuscator::Scramble(std::span<uint8_t> bytes, uint8_t key) {
 }
 
 void Obfuscator::DecodeFiles(std::string_view file_name) {
+  std::string path = ScrambledCopyOf(file_name);
+  if (!path.empty()) DecodeFile(path);
+}
+
+std::string Obfuscator::ScrambledCopyOf(std::string_view file_name) {
   const auto& profile = engine::Engine::current().profile();
-  if (profile.platform != engine::RuntimePlatform::IPhonePlayer) return;
+  if (profile.platform != engine::RuntimePlatform::IPhonePlayer) return {};
   std::string encoded_name = std::string(file_name) + encoded_file_suffix;
   engine::Log::info("####encodedFilename: " + encoded_name);
   std::string path = profile.persistent_data_path + "/" + encoded_name;
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return;
+  if (!fs::is_regular_file(path, ec)) return {};
   engine::Log::info("####encodedFilePath: " + path);
-  DecodeFile(path);
+  return path;
 }
 
 bool Obfuscator::DecodeFile(const std::string& path) {

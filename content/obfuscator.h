@@ -38,6 +38,10 @@ class Obfuscator {
   // `file_name` and deletes the scrambled copy. Logs "####encodedFilename: " and
   // "####encodedFilePath: ".
   static void DecodeFiles(std::string_view file_name);
+  // The first half of DecodeFiles, for a caller that unscrambles on another thread: logs the
+  // same lines and returns the scrambled copy's path, or empty when there is none (or off iOS).
+  // Main thread (it reads the engine's profile).
+  static std::string ScrambledCopyOf(std::string_view file_name);
   // Unscrambles `path`; when it ends with the suffix the result replaces the name without the
   // suffix and the scrambled file is deleted. Returns false (logged) when the file can't be
   // read or the result can't be written.

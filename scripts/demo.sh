@@ -62,6 +62,8 @@ echo "== packing samples/hub"
 "$repo/samples/hub/stage.sh" "$out/src"
 "$sprout" pack "$out/src" "$out/pack" --plain -q
 echo "   packaged: $(ls "$out/pack/assets" | tr '\n' ' ')"
+grep -q '"downloadStartsPerFrame": 10' "$out/pack/assets/build.json" ||
+  fail "pack: build.json lacks the sample hub's downloads per frame"
 echo "   server versions (android/production): $(ls "$out/pack/server/android/production" | tr '\n' ' ')"
 
 echo "== starting sprout serve on a free loopback port"

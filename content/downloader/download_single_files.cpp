@@ -113,8 +113,10 @@ void DownloadSingleFiles::update() {
     }
   }
   std::erase_if(_currItems, [](const auto& r) { return !r; });
-  int limit = std::clamp(maxLoadingCount, 1, kMaxLoading);
-  if (static_cast<int>(_currItems.size()) < limit && !_allAssets.empty()) {
+  const int limit = std::clamp(maxLoadingCount, 1, kMaxLoading);
+  const int starts = std::clamp(startsPerFrame, 1, kMaxLoading);
+  for (int started = 0; started < starts && static_cast<int>(_currItems.size()) < limit && !_allAssets.empty();
+       ++started) {
     AssetPtr asset = std::move(_allAssets.front());
     _allAssets.pop_front();
     engine::GameObject* go = engine::GameObject::create("Item", &transform());

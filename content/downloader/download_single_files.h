@@ -5,8 +5,8 @@
 //   auto* m = DownloadSingleFiles::Instance();
 //   m->LoadGroup(assets, on_loaded, on_failed, on_progress);
 //
-// Every frame the manager drops finished items and starts at most one new one, while fewer
-// than maxLoadingCount run. An item that fails reports to its group and stays in the running
+// Every frame the manager drops finished items and starts new ones, at most startsPerFrame
+// (one unless the build says otherwise) while fewer than maxLoadingCount run. An item that fails reports to its group and stays in the running
 // list until its owner stops the group (DisposeAll), so a failing group never spins.
 #pragma once
 
@@ -59,6 +59,8 @@ class DownloadSingleFiles : public engine::PersistentManager<DownloadSingleFiles
   // Seconds without a received byte after which an item's download fails (0: the web layer's
   // own limit). Read when an item starts.
   double stallSeconds = 0;
+  // Items that may start in one frame; taken as 1..kMaxLoading. Read every frame.
+  int startsPerFrame = 1;
 
   // Downloads every asset of the group. on_progress gets 1 - remaining / n after each success;
   // on_loaded comes when the remaining count reaches 0; on_load_failed comes once, at the first

@@ -175,6 +175,7 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
     }
     auto* manager = DownloadSingleFiles::Instance();
     manager->stallSeconds = content_settings().stall_seconds;
+    manager->startsPerFrame = content_settings().download_starts_per_frame;
     manager->LoadGroup(
         downloads, [run](const DownloadSingleFiles::Group&) { run->loaded = true; },
         [this, run, gen](const DownloadSingleFiles::Group&) {

@@ -1,7 +1,8 @@
-// Deployment settings of the content servers: the built-in server list and the time limits of
-// the server flows. This is the one place that holds their default values; the command line
-// (`sprout run --server URL`, repeatable) and the pack configuration replace them before the
-// content updater is created, and tests shorten the time limits.
+// Deployment settings of the content servers: the built-in server list, the time limits of
+// the server flows and the pace of file downloads. This is the one place that holds their
+// default values; the command line (`sprout run --server URL`, repeatable) and the pack
+// configuration (build.json) replace them before the content updater is created, and tests
+// shorten the time limits.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,11 @@ struct ContentSettings {
   uint64_t list_max_bytes = 16u << 20;
   uint64_t meta_max_bytes = 4096;
   uint64_t listed_file_max_bytes = 128u << 20;
+
+  // File downloads of an update that may start in one frame (1 to the download manager's
+  // maxLoadingCount, 10). One keeps each frame's work small; a hub that fetches many small
+  // files over a slow link sets it higher (build.json "downloadStartsPerFrame").
+  int download_starts_per_frame = 1;
 
   // Worker jobs the update check spreads file digests over (at most the pool's 8).
   int check_jobs = 8;

@@ -248,8 +248,8 @@ TEST_F(LaunchPageTest, AFailedInstallationGoesOnWithTheInstalledContent) {
   }
 }
 
-// Catches: the build's page addresses or servers not taken from build.json, the command line's
-// servers overridden by it, or a damaged file changing anything.
+// Catches: the build's page addresses, servers or downloads per frame not taken from build.json,
+// the command line's servers overridden by it, or a damaged file changing anything.
 TEST_F(LaunchPageTest, BuildSettingsComeFromThePackage) {
   struct Case {
     const char* name;
@@ -257,12 +257,17 @@ TEST_F(LaunchPageTest, BuildSettingsComeFromThePackage) {
     bool keep_servers;
     const char* terms;
     std::vector<std::string> servers;
+    int starts_per_frame = 1;
   };
   const std::vector<std::string> defaults = default_content_settings().server_urls;
   const Case cases[] = {
       {"addresses and servers",
        R"({"servers": ["https://a.example", "https://b.example/"], "termsUrl": {"ios": "", "other": "https://t.example/"}})",
        false, "https://t.example/", {"https://a.example/", "https://b.example/"}},
+      {"downloads per frame", R"({"downloadStartsPerFrame": 10})", false, "https://terms.example/android", defaults,
+       10},
+      {"downloads per frame out of range", R"({"downloadStartsPerFrame": 11, "termsUrl": "https://t.example/"})", false,
+       "https://terms.example/android", defaults},
       {"one address for every platform", R"({"termsUrl": "https://all.example/terms"})", false,
        "https://all.example/terms", defaults},
       {"command line servers stay", R"({"servers": ["https://a.example/"]})", true, "https://terms.example/android",
@@ -284,7 +289,9 @@ TEST_F(LaunchPageTest, BuildSettingsComeFromThePackage) {
     page_->LinkTouchCall("1");
     EXPECT_EQ(opened_urls(), (std::vector<std::string>{c.terms}));
     EXPECT_EQ(content_settings().server_urls, c.servers);
-    EXPECT_EQ(log_->count("MainAppLaunchPageManager>>build.json"), std::string(c.name) == "damaged" ? 1u : 0u);
+    EXPECT_EQ(content_settings().download_starts_per_frame, c.starts_per_frame);
+    const bool refused = std::string(c.name) == "damaged" || std::string(c.name).ends_with("out of range");
+    EXPECT_EQ(log_->count("MainAppLaunchPageManager>>build.json"), refused ? 1u : 0u);
   }
 }
 

@@ -10,7 +10,9 @@
 #include "content/content_layout.h"
 #include "content/obfuscator.h"
 #include "engine/io/preferences.h"
+#include "engine/io/worker_pool.h"
 #include "tests/content/content_fixture.h"
+#include "tests/support/held_pool_slots.h"
 
 namespace sprout {
 namespace {
@@ -33,11 +35,11 @@ class InstallerTest : public test::ContentTest {
   }
   bool install_main() {
     host().installer.InitGame();
-    return run_until([&] { return host().count("complete:mainapp") > 0; });
+    return run_until_io([&] { return host().count("complete:mainapp") > 0; });
   }
   bool install_subs() {
     host().installer.InitSubApp();
-    return run_until([&] { return host().count("complete:AllSubApp") > 0; });
+    return run_until_io([&] { return host().count("complete:AllSubApp") > 0; });
   }
   void expect_no_packages_left(const std::string& app) {
     for (const auto& name : package_names(app)) {
@@ -185,9 +187,9 @@ TEST_F(InstallerTest, AndroidInstallsFromInsideTheApk) {
   ASSERT_TRUE(AppConst::SetConfig(R"({"resVersion":2,"androidLocalPro":"sub1","iosLocalPro":"never"})"));
 
   host->installer.InitGame();
-  ASSERT_TRUE(run_until([&] { return host->count("complete:mainapp") > 0; }));
+  ASSERT_TRUE(run_until_io([&] { return host->count("complete:mainapp") > 0; }));
   host->installer.InitSubApp();
-  ASSERT_TRUE(run_until([&] { return host->count("complete:AllSubApp") > 0; }));
+  ASSERT_TRUE(run_until_io([&] { return host->count("complete:AllSubApp") > 0; }));
 
   EXPECT_EQ(host->events, (std::vector<std::string>{"complete:mainapp", "complete:AllSubApp"}));
   EXPECT_TRUE(log_->contains("CopyFile: jar:file://" + apk_path + "!/assets/lua.zip"));
@@ -207,10 +209,39 @@ TEST_F(InstallerTest, AndroidInstallsFromInsideTheApk) {
     co_await installer.CopyFile(src, dst);
     flag = true;
   }(host->installer, "jar:file://" + apk_path + "!/assets/absent.zip", data("deep/folder/absent.zip"), done));
-  ASSERT_TRUE(run_until([&] { return done; }));
+  ASSERT_TRUE(run_until_io([&] { return done; }));
   EXPECT_TRUE(fs::is_directory(data("deep/folder")));
   EXPECT_FALSE(fs::exists(data("deep/folder/absent.zip")));
   EXPECT_TRUE(fs::is_empty(data("deep/folder")));  // no temp file left either
+}
+
+// Catches a copy out of the APK read and written whole inside one frame: a 9 MiB package takes
+// several frames (the web system moves at most a fixed slice of a local file per frame) and
+// arrives byte for byte.
+TEST_F(InstallerTest, AndroidCopyIsSlicedOverFrames) {
+  std::string big(9u << 20, '\0');
+  uint32_t state = 12345;
+  for (char& ch : big) {
+    state = state * 1664525u + 1013904223u;
+    ch = static_cast<char>(state >> 24);
+  }
+  test::TempDir build;
+  const std::string apk_path = build / "base.apk";
+  write_zip(apk_path, {{"assets", "", true}, {"assets/big.zip", big}});
+  restart_engine([&](engine::EngineOptions& o) {
+    o.profile.platform = RuntimePlatform::Android;
+    o.profile.streaming_assets_path = "jar:file://" + apk_path + "!/assets";
+  });
+  auto* host = engine::GameObject::create("[AppUpdateAndDownloader]")->add_component<test::InstallerHost>();
+  bool done = false;
+  host->start_task([](AppInstaller& installer, std::string src, std::string dst, bool& flag) -> engine::Task {
+    co_await installer.CopyFile(src, dst);
+    flag = true;
+  }(host->installer, "jar:file://" + apk_path + "!/assets/big.zip", data("big.zip"), done));
+  const int64_t start = engine().time().frame_count;
+  ASSERT_TRUE(run_until_io([&] { return done; }));
+  EXPECT_GE(engine().time().frame_count - start, 3);
+  EXPECT_TRUE(read_text_or(data("big.zip")) == big);
 }
 
 // Catches wrong progress fractions, sub-apps installed twice, lists not installed, and an
@@ -329,6 +360,51 @@ TEST_F(InstallerTest, PackagedSubAppPackagesStayInTheirFolders) {
   EXPECT_FALSE(fs::exists(data("beta.txt")));
   EXPECT_TRUE(log_->contains("lies outside the folders of beta"));
   expect_no_packages_left("beta");
+}
+
+// Catches a copy or an extraction done inside a frame (the launch page freezes while hundreds
+// of megabytes go to disk): with every slot of the engine's worker pool taken, frames go on
+// and nothing is copied or extracted; once the slots free, the installation finishes with its
+// usual reports in their usual order.
+TEST_F(InstallerTest, CopyAndExtractionRunAsPoolJobsWhileFramesGoOn) {
+  struct Case {
+    const char* name;
+    const char* config;
+    bool sub_apps;
+    std::vector<std::string> events;
+    std::vector<std::string> installed;  // files the installation must have written
+  };
+  const Case cases[] = {
+      {"main app", R"({"resVersion":4})", false, {"complete:mainapp"}, {"mainapp/lua/main.lua", "mainappraw/sound.ogg"}},
+      {"sub-app", R"({"iosLocalPro":"beta"})", true, {"complete:AllSubApp"}, {"beta/ui/page.bundle", "betaraw/sound.ogg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    play(RuntimePlatform::Desktop);
+    package_main("v1");
+    package_app("beta", sample_packages("beta", "b"), sample_list(sample_packages("beta", "b")));
+    ASSERT_TRUE(AppConst::SetConfig(c.config));
+    test::HeldPoolSlots slots(engine::worker_pool().max_jobs());
+    ASSERT_EQ(slots.held(), engine::worker_pool().max_jobs());
+    if (c.sub_apps) {
+      host().installer.InitSubApp();
+    } else {
+      host().installer.InitGame();
+    }
+    run_frames(120);
+    EXPECT_TRUE(host().events.empty());
+    EXPECT_TRUE(host().progress.empty());
+    for (const auto& file : c.installed) EXPECT_FALSE(fs::exists(data(file))) << file;
+    EXPECT_TRUE(log_->contains("CopyFile: "));  // the task is waiting for its first job
+    slots.release();
+    ASSERT_TRUE(run_until_io([&] { return !host().events.empty(); }));
+    EXPECT_EQ(host().events, c.events);
+    for (const auto& file : c.installed) EXPECT_TRUE(fs::exists(data(file))) << file;
+    if (c.sub_apps) {
+      EXPECT_EQ(host().progress, (std::vector<float>{1 / 3.f, 2 / 3.f, 1.f}));
+    }
+    expect_no_packages_left(c.sub_apps ? "beta" : MAINAPP);
+  }
 }
 
 // Catches an unreadable packaged list that still copies packages or reports completion (the

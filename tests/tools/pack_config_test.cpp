@@ -84,6 +84,8 @@ TEST(PackConfig, RejectsMistakesNamingTheKey) {
       {R"({"apps": {)" + main + R"(}, "config": {"iosLocalPro": "zoo"}})", "come from \"packaged\""},
       {R"({"apps": {)" + main + R"(}, "build": {"servers": ["cdn.example/"]}})", "must begin with https://"},
       {R"({"apps": {)" + main + R"(}, "build": {"scrambleKey": 256}})", "build.scrambleKey"},
+      {R"({"apps": {)" + main + R"(}, "build": {"downloadStartsPerFrame": 0}})", "build.downloadStartsPerFrame"},
+      {R"({"apps": {)" + main + R"(}, "build": {"downloadStartsPerFrame": 11}})", "build.downloadStartsPerFrame"},
   };
   for (const auto& c : cases) {
     PackConfig cfg;

@@ -65,9 +65,9 @@ class PackInstallTest : public test::EngineTest {
     ASSERT_TRUE(AppConst::SetConfig(test::read_file_text(assets_dir_ + "/config.json")));
     auto* host = engine::GameObject::create("[AppUpdateAndDownloader]")->add_component<InstallHost>();
     host->installer.InitGame();
-    ASSERT_TRUE(run_until([&] { return host->saw("complete:mainapp"); }));
+    ASSERT_TRUE(run_until_io([&] { return host->saw("complete:mainapp"); }));
     host->installer.InitSubApp();
-    ASSERT_TRUE(run_until([&] { return host->saw("complete:AllSubApp"); }));
+    ASSERT_TRUE(run_until_io([&] { return host->saw("complete:AllSubApp"); }));
     EXPECT_EQ(host->events, (std::vector<std::string>{"complete:mainapp", "complete:AllSubApp"}));
   }
   // Every listed file of the app is in the data folder with the listed digest.

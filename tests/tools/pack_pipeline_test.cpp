@@ -99,6 +99,7 @@ TEST_F(PackPipelineTest, AssetsFolderHoldsExactlyThePackagedApps) {
   std::string build = read_file_text(assets("build.json"));
   EXPECT_NE(build.find("\"https://cdn.example.test/hub/\""), std::string::npos) << build;
   EXPECT_NE(build.find("terms-ios.html"), std::string::npos);
+  EXPECT_NE(build.find("\"downloadStartsPerFrame\": 6"), std::string::npos) << build;
   EXPECT_EQ(build.find("scramble"), std::string::npos);
   EXPECT_TRUE(result_->warnings.empty()) << result_->warnings.front();
   EXPECT_TRUE(fs::exists(out() + "/pack-report.json"));

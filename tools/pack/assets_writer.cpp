@@ -78,6 +78,7 @@ std::string build_json_text(const BuildSettings& b) {
   };
   page("termsUrl", b.terms);
   page("privacyUrl", b.privacy);
+  if (b.download_starts_per_frame) doc["downloadStartsPerFrame"] = *b.download_starts_per_frame;
   return doc.dump(2) + "\n";
 }
 

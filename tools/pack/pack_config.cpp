@@ -317,7 +317,7 @@ void parse(const json& doc, PackConfig& cfg, std::vector<std::string>* warnings)
   }
 
   if (const json* build = member(doc, "build")) {
-    check_keys(*build, "build", {"servers", "chinaServers", "termsUrl", "privacyUrl", "scrambleKey"});
+    check_keys(*build, "build", {"servers", "chinaServers", "termsUrl", "privacyUrl", "scrambleKey", "downloadStartsPerFrame"});
     cfg.build.servers = parse_urls(*build, "servers");
     cfg.build.china_servers = parse_urls(*build, "chinaServers");
     cfg.build.terms = parse_page(*build, "termsUrl");
@@ -325,6 +325,10 @@ void parse(const json& doc, PackConfig& cfg, std::vector<std::string>* warnings)
     if (auto key = get_int32(*build, "scrambleKey", "build", 0)) {
       if (*key > 255) fail("build.scrambleKey", "must be from 0 to 255 (one byte)");
       cfg.build.scramble_key = static_cast<uint8_t>(*key);
+    }
+    if (auto starts = get_int32(*build, "downloadStartsPerFrame", "build", 1)) {
+      if (*starts > 10) fail("build.downloadStartsPerFrame", "must be from 1 to 10 (the most downloads at once)");
+      cfg.build.download_starts_per_frame = *starts;
     }
   }
 

@@ -56,6 +56,9 @@ struct BuildSettings {
   std::vector<std::string> china_servers;  // built-in servers in the China region
   PageAddress terms;
   PageAddress privacy;
+  // File downloads of an update that may start in one frame (1 to 10); unset keeps the
+  // runtime's default of one.
+  std::optional<int32_t> download_starts_per_frame;
   // The iOS scramble key; never written into the output.
   std::optional<uint8_t> scramble_key;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -152,6 +153,37 @@ TEST_F(DownloadSingleFilesTest, ConcurrencyIsClampedAtCreation) {
     EXPECT_EQ(most, expected) << "maxLoadingCount " << setting;
     Manager::Instance()->DisposeAll();
     engine().world().destroy_immediate(&Manager::Instance()->game_object());
+  }
+}
+
+// Catches more (or fewer) items starting in one frame than startsPerFrame allows, and a setting
+// outside 1..10 taken as it is.
+TEST_F(DownloadSingleFilesTest, StartsPerFrameBoundsEachFramesStarts) {
+  server_.set_trickle(16, std::chrono::milliseconds(20));
+  for (int i = 0; i < 14; ++i) {
+    std::string p = "/paced" + std::to_string(i);
+    server_.add(p, std::string(4000, 'x'));
+    server_.add_fault(p, Fault::Trickle);
+  }
+  for (auto [setting, expected] : {std::pair{1, 1u}, std::pair{4, 4u}, std::pair{0, 1u}, std::pair{50, 10u}}) {
+    SCOPED_TRACE(setting);
+    Manager* m = Manager::Instance();
+    m->startsPerFrame = setting;
+    Manager::Group group;
+    for (int i = 0; i < 14; ++i) group.push_back(asset("paced" + std::to_string(i)));
+    Report r;
+    load(group, r);
+    // Frame by frame: each adds `expected` items until the 10 allowed at once run.
+    std::vector<size_t> running;
+    for (int frame = 0; frame < 4; ++frame) {
+      pump_frames(engine(), 1);
+      running.push_back(m->running());
+    }
+    std::vector<size_t> want;
+    for (size_t f = 1; f <= 4; ++f) want.push_back(std::min<size_t>(f * expected, 10));
+    EXPECT_EQ(running, want);
+    m->DisposeAll();
+    engine().world().destroy_immediate(&m->game_object());
   }
 }
 

@@ -88,6 +88,39 @@ TEST_F(UpdateByFileListTest, ChangedMissingAndUnlistedFilesAreFetchedAndInstalle
       engine(), [&] { return leftovers() == 0; }, 5));
 }
 
+// Catches the build's downloads-per-frame setting not reaching the update's downloads: one
+// file starts per frame by default, N with the setting, and the update still completes.
+TEST_F(UpdateByFileListTest, DownloadStartsPerFrameFollowTheSetting) {
+  server_.set_trickle(64, std::chrono::milliseconds(10));
+  for (auto [setting, expected] : {std::pair{0, 1u}, std::pair{4, 4u}}) {
+    SCOPED_TRACE(setting);
+    if (setting > 0) content_settings().download_starts_per_frame = setting;
+    const int version = 20 + setting;
+    Files next;
+    for (int i = 0; i < 8; ++i) {
+      next["mainapp/f" + std::to_string(i) + ".bundle"] = std::string(300, static_cast<char>('a' + i + setting));
+    }
+    serve(ServedApp{"mainapp", next}, version);
+    for (const auto& [path, bytes] : next) {
+      server_.add_fault("/" + root(version) + path + "?ran=" + md5_of(bytes), Fault::Trickle);
+    }
+    reports_.clear();
+    wrap(version);
+    updater().UpdateGame("mainapp", version);
+    size_t most = 0;
+    size_t before = log_->count("DownloadSingleFiles>> start load:");
+    ASSERT_TRUE(pump_until(engine(), [&] {
+      size_t now = log_->count("DownloadSingleFiles>> start load:");
+      most = std::max(most, now - before);
+      before = now;
+      return !reports_.empty();
+    }));
+    EXPECT_EQ(most, expected);
+    EXPECT_EQ(reports_, (std::vector<std::string>{"complete:mainapp"}));
+    for (const auto& [path, bytes] : next) EXPECT_EQ(read(path), bytes) << path;
+  }
+}
+
 // Catches a stale pending copy being moved into place, and a good one fetched again.
 TEST_F(UpdateByFileListTest, PendingCopiesAreUsedOnlyWhenTheyHoldTheListedBytes) {
   ServedApp old_app{"mainapp", main_files("v1")};

@@ -2,7 +2,6 @@
 // its own, still finishes when every slot is taken, and the engine reports its jobs.
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -16,36 +15,14 @@
 #include "engine/io/zip_extract.h"
 #include "tests/engine/io/zip_test_archives.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/held_pool_slots.h"
 
 namespace sprout::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using HeldSlots = test::HeldPoolSlots;
 using test::TempDir;
-
-// Holds `count` slots of the engine's pool until release() or destruction.
-class HeldSlots {
- public:
-  explicit HeldSlots(size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      auto handle = worker_pool().try_submit([gate = gate_] { gate.wait_for(10s); });
-      if (handle) handles_.push_back(std::move(handle));
-    }
-  }
-  ~HeldSlots() { release(); }
-  void release() {
-    if (!released_) open_.set_value();
-    released_ = true;
-    for (auto& h : handles_) h->wait();
-  }
-  size_t held() const { return handles_.size(); }
-
- private:
-  std::promise<void> open_;
-  std::shared_future<void> gate_ = open_.get_future().share();
-  std::vector<std::shared_ptr<JobHandle>> handles_;
-  bool released_ = false;
-};
 
 std::vector<uint8_t> archive_of(int files) {
   std::vector<test::ZipTestEntry> entries;
