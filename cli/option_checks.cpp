@@ -40,7 +40,7 @@ CLI::Validator whole_number(int64_t lo, int64_t hi) {
         if (parse_whole(text, &value) && value >= lo && value <= hi) return {};
         return fmt::format("expected a whole number from {} to {}, got '{}'", lo, hi, text);
       },
-      fmt::format("INT in [{} - {}]", lo, hi));
+      fmt::format("{}-{}", lo, hi));
 }
 
 CLI::Validator positive_seconds(double max_seconds) {
@@ -50,7 +50,7 @@ CLI::Validator positive_seconds(double max_seconds) {
         if (parse_number(text, &value) && value > 0 && value <= max_seconds) return {};
         return fmt::format("expected a number of seconds above 0 and at most {}, got '{}'", plain(max_seconds), text);
       },
-      "SECONDS");
+      "above 0");
 }
 
 std::string check_http_url(const std::string& text) {
@@ -69,7 +69,7 @@ std::string check_http_url(const std::string& text) {
 }
 
 CLI::Validator http_url() {
-  return CLI::Validator([](std::string& text) { return check_http_url(text); }, "URL");
+  return CLI::Validator([](std::string& text) { return check_http_url(text); }, "http(s) URL");
 }
 
 std::string check_folder_creatable(const std::string& path) {
