@@ -166,23 +166,32 @@ TEST_F(RunOutputTest, TheStoryTellsTheBarItEndsAt) {
 }
 
 // Catches: a screenshot that was asked for and never taken, or a window with no display to go
-// to, reported as success (and the window's fallback leaking under the sanitizers).
+// to (none named, or one that does not answer and SDL's offscreen stand-in), reported as
+// success, and the run without a display leaking under the sanitizers.
 TEST_F(RunOutputTest, AnOutputThatCannotBeMadeIsAnError) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
     EnvChanges env;
     const char* message;
+    bool leak_free;  // SDL's D-Bus client keeps its globals once SDL video was tried
   };
   const Case cases[] = {
       {"screenshot frame never reached",
        {"--seconds", "0.5", "--screenshot", "@", "--screenshot-frame", "5000", "--network", "none"},
        {},
-       "--screenshot: frame 5000 was never reached"},
+       "--screenshot: frame 5000 was never reached",
+       true},
       {"window without a display",
        {"--window", "--frames", "5"},
        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
-       "--window: no display found"},
+       "--window: no display found",
+       true},
+      {"window on a display nobody answers",
+       {"--window", "--frames", "5"},
+       {{"DISPLAY", ":4711"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
+       "--window: no display found",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,9 +200,15 @@ TEST_F(RunOutputTest, AnOutputThatCannotBeMadeIsAnError) {
     std::vector<std::string> args;
     for (const auto& a : c.args) args.push_back(a == "@" ? shot : a);
     SproutResult r = run(args, c.env, here);
-    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    if (c.leak_free) {
+      EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    } else {
+      EXPECT_NE(r.exit_code, 0) << r.out << r.err;  // a leak report may replace the code
+    }
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
+    if (c.leak_free) {
+      EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
+    }
     EXPECT_FALSE(fs::exists(shot));
   }
 }
