@@ -50,23 +50,25 @@ void add_run_options(CLI::App& cmd, RunOptions& o) {
   cmd.add_option("--log", o.log_file, "append the engine log to FILE");
 }
 
-std::string default_data_folder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/sprout";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/sprout";
-  return "sprout-data";
+namespace {
+
+// $VAR/sprout when the XDG variable is set, else ~/`home_default`/sprout, else `last_resort`.
+std::string xdg_folder(const char* var, const char* home_default, const char* last_resort) {
+  if (const char* xdg = std::getenv(var); xdg && *xdg) return std::string(xdg) + "/sprout";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/" + home_default + "/sprout";
+  return last_resort;
 }
+
+}  // namespace
+
+std::string default_data_folder() { return xdg_folder("XDG_DATA_HOME", ".local/share", "sprout-data"); }
+std::string default_cache_folder() { return xdg_folder("XDG_CACHE_HOME", ".cache", "sprout-cache"); }
 
 bool display_found() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     if (const char* value = std::getenv(name); value && *value) return true;
   }
   return false;
-}
-
-std::string default_cache_folder() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::string(xdg) + "/sprout";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/sprout";
-  return "sprout-cache";
 }
 
 namespace {
