@@ -65,8 +65,8 @@ class RunOutputTest : public ::testing::Test {
 std::unique_ptr<TempDir> RunOutputTest::packed_;
 
 // Catches: the engine log mixed into the terminal by default (its lines, the configuration
-// told twice), -v or --log not giving the whole engine log with its own texts, and -q
-// printing anything on a clean run.
+// told twice), -v or --log not giving the whole engine log with its own texts (and "Network
+// is OK" left standing without the answer's content), and -q printing anything on a clean run.
 TEST_F(RunOutputTest, TheTerminalTellsTheStoryAndTheLogGoesWhereAsked) {
   struct Mode {
     const char* name;
@@ -106,7 +106,10 @@ TEST_F(RunOutputTest, TheTerminalTellsTheStoryAndTheLogGoesWhereAsked) {
     const std::string file = engine::read_text(log).value_or("");
     if (m.log_file) {
       EXPECT_NE(file.find("CopyFile: " + assets() + "/lua.zip"), std::string::npos) << file;
-      EXPECT_NE(file.find("Network is OK"), std::string::npos) << file;
+      // Right after the answer came, the log says what it was.
+      EXPECT_NE(file.find("Network is OK\n[log] MainAppLaunchController>>the internet is not reachable"),
+                std::string::npos)
+          << file;
     } else {
       EXPECT_FALSE(fs::exists(log));
     }
