@@ -164,8 +164,10 @@ engine::Task MainAppLaunchController::limit_network_wait() {
 void MainAppLaunchController::on_network(const std::string&) {
   // An answer after the wait was given up (or a second one) changes nothing.
   if (phase_ != Phase::WaitingForNetwork) return;
+  // "Network is OK" says only that the answer came; what it said follows at once.
   engine::Log::info("Network is OK");
   if (!platform::PluginManager::netAvailable()) {
+    engine::Log::info("MainAppLaunchController>>the internet is not reachable; starting the scripts without updating");
     SetProgress(0.8f, 0.5f);
     finish();
     return;

@@ -1,7 +1,9 @@
 // The `sprout` executable: runs the hub, packs content, serves it, lays out a new hub.
 #include <cstdio>
+#include <string>
 
 #include <CLI/CLI.hpp>
+#include <fmt/core.h>
 
 #include "cli/new_command.h"
 #include "cli/pack_command.h"
@@ -11,6 +13,25 @@
 #ifndef SPROUT_VERSION
 #define SPROUT_VERSION "dev"
 #endif
+
+namespace {
+
+// Without a subcommand CLI11 says only "A subcommand is required", whatever came instead; this
+// names the first word it could not take.
+bool name_unknown_first_word(const CLI::App& app, int argc, char** argv) {
+  if (argc < 2 || !app.get_subcommands().empty()) return false;
+  const std::string word = argv[1];
+  std::string commands;
+  for (const CLI::App* sub : app.get_subcommands({})) commands += (commands.empty() ? "" : ", ") + sub->get_name();
+  if (!word.empty() && word[0] == '-') {
+    fmt::print(stderr, "sprout: unknown option '{}' (commands: {}; sprout --help lists the options)\n", word, commands);
+  } else {
+    fmt::print(stderr, "sprout: unknown command '{}' (commands: {})\n", word, commands);
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Sprout: a runtime for game hubs for young children"};
@@ -35,7 +56,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
+    if (!name_unknown_first_word(app, argc, argv)) app.exit(e);
     return 2;  // usage errors: unknown options, bad values
   }
   if (*run_cmd) return sprout::cli::run_command(run);

@@ -2,7 +2,8 @@
 // installs the packaged content and hands over to the launch screen, whose sequence installs
 // the packaged sub-apps, waits for the SDK's network answer, updates the main app while the
 // internet is reachable and starts the Lua host. The run tells that story on stdout as it
-// happens (the engine's full log goes to stderr).
+// happens; the engine's full log goes to a file with --log and to stderr with -v, and -q leaves
+// only the errors, on stderr.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <fmt/core.h>
 
 #include "app/build_settings.h"
+#include "app/launch_progress.h"
 #include "app/launch_page_scene.h"
 #include "app/main_app_launch_controller.h"
 #include "cli/run_options.h"
@@ -25,6 +27,7 @@
 #include "engine/window/window.h"
 #include "lua/lua_manager.h"
 #include "platform/fake_sdk.h"
+#include "platform/native_bridge.h"
 
 namespace sprout::cli {
 namespace {
@@ -37,10 +40,11 @@ std::string file_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Turns the log and the launch controller's state into short lines on stdout.
+// Turns the log and the launch controller's state into short lines on stdout; when quiet, only
+// its error lines, on stderr.
 class LaunchStory {
  public:
-  explicit LaunchStory(engine::Engine& engine) : engine_(engine) {
+  LaunchStory(engine::Engine& engine, bool quiet) : engine_(engine), quiet_(quiet) {
     hook_ = engine::Log::add_hook([this](const engine::LogEntry& e) { on_log(e); });
   }
   ~LaunchStory() { engine::Log::remove_hook(hook_); }
@@ -57,8 +61,11 @@ class LaunchStory {
       phase_ = c->phase();
       if (phase_ != Phase::Finished) say(std::string("phase: ") + MainAppLaunchController::phase_name(phase_));
     }
+    // The bar still moves toward its last target after the launch finished; what it ends at is
+    // told once, at the end of the run (say_final_bar).
+    bar_ = c->progress();
     int tenth = static_cast<int>(c->progress() * 10.0f + 1e-4f);
-    if (tenth > bar_tenths_) {
+    if (!finished_ && tenth > bar_tenths_) {
       bar_tenths_ = tenth;
       say(fmt::format("loading bar {}%", tenth * 10));
     }
@@ -77,17 +84,27 @@ class LaunchStory {
   int errors() const { return errors_; }
   // Says how often the last error repeated, if that is not told yet.
   void flush_errors() {
-    if (auto summary = repeated_errors_.flush()) say("error: " + summary->message);
+    if (auto summary = repeated_errors_.flush()) say_error("error: " + summary->message);
+  }
+  // The bar's value as the run leaves it, in the label's own terms.
+  void say_final_bar() {
+    if (seen_controller_) say("loading bar at the end of the run: " + LaunchProgress::label(bar_));
   }
   int script_errors() const { return script_errors_; }
 
+  bool quiet() const { return quiet_; }
   void say(const std::string& line) {
-    const auto& t = engine_.time();
-    fmt::print("[{:7.2f}s f{:<5}] {}\n", t.unscaled_time, t.frame_count, line);
-    std::fflush(stdout);
+    if (!quiet_) print(stdout, line);
   }
+  void say_error(const std::string& line) { print(quiet_ ? stderr : stdout, line); }
 
  private:
+  void print(std::FILE* out, const std::string& line) {
+    const auto& t = engine_.time();
+    fmt::print(out, "[{:7.2f}s f{:<5}] {}\n", t.unscaled_time, t.frame_count, line);
+    std::fflush(out);
+  }
+
   void on_log(const engine::LogEntry& e) {
     const std::string& m = e.message;
     if (e.kind == engine::LogKind::Error || e.kind == engine::LogKind::Exception) {
@@ -96,7 +113,7 @@ class LaunchStory {
       if (e.kind == engine::LogKind::Exception && m.starts_with("LuaException")) ++script_errors_;
       std::vector<engine::LogEntry> lines;
       repeated_errors_.feed(e, Clock::now(), lines);
-      for (const auto& line : lines) say("error: " + line.message);
+      for (const auto& line : lines) say_error("error: " + line.message);
       return;
     }
     if (m.starts_with("wrapVersion:")) {
@@ -115,6 +132,7 @@ class LaunchStory {
               ? "network answer: internet not reachable, no update"
               : "network answer: internet reachable");
     } else if (m.starts_with("CheckURL:")) {
+      ++probes_;
       say("probing " + m.substr(9));
     } else if (m.starts_with("Download From:")) {
       say("server chosen: " + m.substr(14));
@@ -126,15 +144,21 @@ class LaunchStory {
     } else if (m == "MainAppLauch 更新完成") {
       say("main app is up to date");
     } else if (m == "MainAppLauch 更新失败") {
-      say("update failed; starting on the installed content");
+      // Without a single probe there was no server to ask: neither --server, nor the build's
+      // list, nor one from the SDK.
+      say(probes_ == 0 ? "no content server configured: the update is skipped, starting on the installed content"
+                       : "update failed; starting on the installed content");
     }
   }
 
   engine::Engine& engine_;
+  const bool quiet_;
   int hook_ = 0;
   bool seen_controller_ = false;
   Phase phase_ = Phase::Starting;
   int bar_tenths_ = 0;
+  float bar_ = 0;
+  int probes_ = 0;
   bool finished_ = false;
   int64_t finish_frame_ = -1;
   int downloads_ = 0;
@@ -147,41 +171,75 @@ class LaunchStory {
 }  // namespace
 
 int run_command(const RunOptions& options) {
-  engine::EngineOptions eo;
-  std::string error;
-  if (!make_engine_options(options, &eo, &error)) {
-    fmt::print(stderr, "sprout run: {}\n", error);
+  // Everything is checked before anything is created: a bad option leaves no folder behind.
+  if (std::string why = check_run_options(options); !why.empty()) {
+    fmt::print(stderr, "sprout run: {}\n", why);
     return 2;
   }
-  const auto started = Clock::now();
+  if (options.window && !display_found()) {
+    fmt::print(stderr, "sprout run: --window: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    return 1;
+  }
+  std::string error;
   // The fake SDK stands in for the platform's Java SDK; on a device build every wrapper reaches it.
   std::shared_ptr<platform::FakeSdk> sdk;
-  if (eo.profile.device_build || !options.sdk_answers.empty() || !options.sdk_log.empty()) {
-    sdk = platform::install_fake_sdk(options.sdk_answers, options.sdk_log, &error);
-    if (!sdk) {
+  const bool use_sdk = options.device || !options.sdk_answers.empty() || !options.sdk_log.empty();
+  if (use_sdk) {
+    sdk = std::make_shared<platform::FakeSdk>();
+    if (!options.sdk_answers.empty() && !sdk->load_file(options.sdk_answers, &error)) {
       fmt::print(stderr, "sprout run: --sdk: {}\n", error);
       return 2;
     }
   }
+  engine::EngineOptions eo;
+  if (!make_engine_options(options, &eo, &error)) {
+    fmt::print(stderr, "sprout run: {}\n", error);
+    return 2;
+  }
+  if (sdk) {
+    if (!options.sdk_log.empty() && !sdk->open_log(options.sdk_log, &error)) {
+      fmt::print(stderr, "sprout run: --sdk-log: {}\n", error);
+      return 2;
+    }
+    platform::set_native_bridge(sdk);
+  }
+  // The terminal tells the story; the engine's own log goes where it was asked to.
+  if (!options.verbose) engine::Log::clear_sinks();
+  std::shared_ptr<engine::FileSink> log_file;
+  if (!options.log_file.empty()) {
+    log_file = std::make_shared<engine::FileSink>(options.log_file);
+    if (!log_file->ok()) {
+      fmt::print(stderr, "sprout run: --log: cannot open '{}'\n", options.log_file);
+      return 2;
+    }
+    engine::Log::add_sink(log_file);
+  }
+  const auto started = Clock::now();
   if (!options.servers.empty()) {
     set_server_urls(options.servers);
     keep_server_urls(true);  // build.json must not replace them
   }
   engine::Engine engine(eo);
-  fmt::print("sprout run: platform {}{}, screen {}x{}, data {}\n", options.platform,
-             eo.profile.device_build ? " (device)" : "", eo.profile.screen_width, eo.profile.screen_height,
-             eo.profile.persistent_data_path);
-  if (options.assets.empty()) {
-    fmt::print("sprout run: no --assets given: there is no packaged content to install\n");
-  } else {
-    fmt::print("sprout run: package assets {}\n", eo.profile.streaming_assets_path);
+  if (!options.quiet) {
+    fmt::print("sprout run: platform {}{}, screen {}x{}, data {}\n", options.platform,
+               eo.profile.device_build ? " (device)" : "", eo.profile.screen_width, eo.profile.screen_height,
+               eo.profile.persistent_data_path);
+    if (options.assets.empty()) {
+      fmt::print("sprout run: no --assets given: there is no packaged content to install\n");
+    } else {
+      fmt::print("sprout run: package assets {}\n", eo.profile.streaming_assets_path);
+    }
+    // Without --server the list is the build's (build.json), read when the launch page starts.
+    for (const auto& url : options.servers) fmt::print("sprout run: content server {}\n", url);
   }
-  for (const auto& url : content_settings().server_urls) fmt::print("sprout run: content server {}\n", url);
 
   std::unique_ptr<engine::Window> window;
   if (options.window) {
     window = engine::Window::open(engine, {}, &error);
-    if (!window) fmt::print(stderr, "sprout run: --window: {} (going on without a window)\n", error);
+    if (!window) {
+      fmt::print(stderr, "sprout run: --window: {}\n", error);
+      return 1;
+    }
   }
   bool shot_saved = false;
   bool shot_failed = false;
@@ -198,7 +256,7 @@ int run_command(const RunOptions& options) {
   add_launch_page_scene(engine.scenes());
   engine.scenes().load_scene(0);
 
-  LaunchStory story(engine);
+  LaunchStory story(engine, options.quiet);
   const int64_t frames = options.frames > 0 ? options.frames : -1;
   const double seconds = options.seconds > 0 ? options.seconds : -1;
   const bool until_launch = frames < 0 && seconds < 0 && !window;
@@ -233,24 +291,34 @@ int run_command(const RunOptions& options) {
       fmt::print(stderr, "sprout run: --screenshot: {}\n", error);
     }
   }
-  if (shot_saved) story.say("screenshot written to " + options.screenshot);
+  if (shot_saved) {
+    story.say("screenshot written to " + options.screenshot);
+  } else if (!options.screenshot.empty() && !shot_failed) {
+    // Asked for and never taken: the run ended before the frame it was to show.
+    shot_failed = true;
+    fmt::print(stderr, "sprout run: --screenshot: frame {} was never reached (the run ended at frame {}); nothing written\n",
+               options.screenshot_frame, engine.time().frame_count);
+  }
 
+  story.say_final_bar();
   story.flush_errors();
-  if (gave_up) story.say(fmt::format("the launch did not finish within {:.0f} s", options.launch_timeout));
-  fmt::print("sprout run: {} frames, {:.2f} s of game time, {:.2f} s of wall time, {} objects\n",
-             engine.time().frame_count, engine.time().unscaled_time, wall(), engine.world().objects().size());
-  fmt::print("sprout run: {} packaged files installed, {} files downloaded, {} errors logged\n", story.installs(),
-             story.downloads(), story.errors());
-  if (sdk) {
-    size_t finish_events = 0;
-    for (const auto& c : sdk->calls()) {
-      if (c.method == "sendEventByMap" && !c.args.empty() && std::get_if<std::string>(&c.args[0]) &&
-          std::get<std::string>(c.args[0]) == "home_loading_finish") {
-        ++finish_events;
+  if (gave_up) story.say_error(fmt::format("the launch did not finish within {:.0f} s", options.launch_timeout));
+  if (!story.quiet()) {
+    fmt::print("sprout run: {} frames, {:.2f} s of game time, {:.2f} s of wall time, {} objects\n",
+               engine.time().frame_count, engine.time().unscaled_time, wall(), engine.world().objects().size());
+    fmt::print("sprout run: {} packaged files installed, {} files downloaded, {} errors logged\n", story.installs(),
+               story.downloads(), story.errors());
+    if (sdk) {
+      size_t finish_events = 0;
+      for (const auto& c : sdk->calls()) {
+        if (c.method == "sendEventByMap" && !c.args.empty() && std::get_if<std::string>(&c.args[0]) &&
+            std::get<std::string>(c.args[0]) == "home_loading_finish") {
+          ++finish_events;
+        }
       }
+      fmt::print("sprout run: {} SDK calls, home_loading_finish recorded {} time(s)\n", sdk->calls().size(),
+                 finish_events);
     }
-    fmt::print("sprout run: {} SDK calls, home_loading_finish recorded {} time(s)\n", sdk->calls().size(),
-               finish_events);
   }
   std::fflush(stdout);
   window.reset();

@@ -1,5 +1,5 @@
-// Options of `sprout run`: the platform profile, the content servers, how long to run, and
-// what to show (a window, a screenshot).
+// Options of `sprout run`: the platform profile, the content servers, how long to run, what to
+// show (a window, a screenshot) and what to print (the story, the engine log, only errors).
 #pragma once
 
 #include <cstdint>
@@ -35,16 +35,31 @@ struct RunOptions {
   // Without --frames or --seconds the run lasts until the launch has finished (plus a second
   // for the scripts), or gives up after this many seconds (of game time or of wall time).
   double launch_timeout = 120;
+  bool verbose = false;  // the engine log on stderr as well
+  bool quiet = false;    // only errors, on stderr
+  std::string log_file;  // the engine log, appended to this file
 };
 
 // Adds the run subcommand's options to `cmd`, filling `options` when parsed.
 void add_run_options(CLI::App& cmd, RunOptions& options);
 
-// Turns the parsed options into the engine's options; false with a message on a bad value.
+// Checks every option that CLI11 cannot check alone (sizes, folders, files, combinations);
+// empty when all is well, else the message for the first bad one. Creates nothing.
+std::string check_run_options(const RunOptions& options);
+
+// Checks the options (check_run_options), then turns them into the engine's options and
+// creates the data and cache folders; false with a message, having created nothing, on a bad
+// option, and when a folder cannot be made after all.
 bool make_engine_options(const RunOptions& options, engine::EngineOptions* out, std::string* error);
 
 // The default writable data folder: $XDG_DATA_HOME/sprout, else ~/.local/share/sprout.
 std::string default_data_folder();
+// True when a window has a display to go to: DISPLAY or WAYLAND_DISPLAY is set, or SDL was
+// given a video driver of its own choosing (SDL_VIDEODRIVER).
+bool display_found();
+
+// The default temporary cache folder: $XDG_CACHE_HOME/sprout, else ~/.cache/sprout.
+std::string default_cache_folder();
 
 int run_command(const RunOptions& options);
 

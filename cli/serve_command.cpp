@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "cli/option_checks.h"
 #include "tools/serve/static_server.h"
 
 namespace sprout::cli {
@@ -18,7 +19,8 @@ struct ServeOptions {
   std::string root;
   std::string host = "127.0.0.1";
   int port = 8000;
-  bool quiet = false;
+  bool quiet = false;    // nothing per request
+  bool verbose = false;  // a line for every request, not only the failed ones
   tools::ConnectionLimits limits;
   double timeout_seconds = 10;
 };
@@ -39,18 +41,20 @@ void add_serve_command(CLI::App& app) {
   auto* cmd = app.add_subcommand("serve", "serve a packed server tree over HTTP for development");
   cmd->add_option("dir", o.root, "the server tree written by `sprout pack`")->required()->check(CLI::ExistingDirectory);
   cmd->add_option("--host", o.host, "address to listen on")->capture_default_str();
-  cmd->add_option("--port", o.port, "port to listen on (0: a free one)")
+  cmd->add_option("--port", o.port, "port to listen on (0: a free one); a port in use is refused")
       ->capture_default_str()
-      ->check(CLI::Range(0, 65535));
-  cmd->add_flag("--quiet", o.quiet, "no line per request");
+      ->check(whole_number(0, 65535));
+  auto* quiet = cmd->add_flag("--quiet", o.quiet, "no line per request, not even for failed ones");
+  auto* verbose = cmd->add_flag("-v,--verbose", o.verbose, "a line for every request (default: failed ones only)");
+  quiet->excludes(verbose);
   cmd->add_option("--max-connections", o.limits.max_connections,
                   "connections served at once; more are answered 503")
       ->capture_default_str()
-      ->check(CLI::Range(1, 1024));
+      ->check(whole_number(1, 1024));
   cmd->add_option("--timeout", o.timeout_seconds,
                   "seconds a request may take to arrive (half of it: a stalled read or write)")
       ->capture_default_str()
-      ->check(CLI::Range(0.1, 3600.0));
+      ->check(positive_seconds(3600));
 }
 
 bool serve_requested(const CLI::App& app) { return app.got_subcommand("serve"); }
@@ -59,6 +63,7 @@ int serve_command() {
   const auto& o = options();
   tools::StaticServer server(o.root);
   if (o.quiet) server.set_log({});
+  server.set_log_every_request(o.verbose);
   tools::ConnectionLimits limits = o.limits;
   limits.request_timeout = std::chrono::milliseconds(static_cast<int64_t>(o.timeout_seconds * 1000));
   limits.stall_timeout = limits.request_timeout / 2;
@@ -66,9 +71,10 @@ int serve_command() {
   std::string error;
   if (!server.bind(o.host, o.port, &error)) {
     fmt::print(stderr, "sprout serve: {}\n", error);
-    return 1;
+    return 2;
   }
   fmt::print("sprout serve: {} at {} (Ctrl-C stops)\n", std::filesystem::absolute(o.root).string(), server.url());
+  fmt::print("sprout serve: point the hub at it with: sprout run --server {}\n", server.url());
   std::fflush(stdout);
   struct sigaction sa {};
   sa.sa_handler = on_signal;

@@ -1,5 +1,6 @@
-// `sprout serve DIR [--host 127.0.0.1] [--port 8000] [--max-connections 32] [--timeout 10]`: the
-// development content server.
+// `sprout serve DIR [--host 127.0.0.1] [--port 8000] [-v | --quiet] [--max-connections 32]
+// [--timeout 10]`: the development content server. It prints its URL at start, and a line per
+// failed request (every request with -v, none with --quiet).
 #pragma once
 
 namespace CLI {
@@ -12,7 +13,8 @@ namespace sprout::cli {
 void add_serve_command(CLI::App& app);
 // True when the command line chose "serve".
 bool serve_requested(const CLI::App& app);
-// Serves until SIGINT or SIGTERM. 0 on a clean stop, 1 when the server can't start.
+// Serves until SIGINT or SIGTERM. 0 on a clean stop, 2 when the server can't start (a port in
+// use, an address it cannot listen on).
 int serve_command();
 
 }  // namespace sprout::cli

@@ -83,7 +83,7 @@ run_hub() {
   echo
   echo "== run $n: $title"
   local started=$(date +%s.%N) rc=0
-  timeout "$run_limit" "$sprout" run --platform android --device --sdk "$answers" \
+  timeout "$run_limit" "$sprout" run -v --platform android --device --sdk "$answers" \
     --sdk-log "$out/run$n-sdk.jsonl" --assets "$out/pack/assets" --data "$out/data" --cache "$out/cache" \
     --server "$url" "$@" >"$out/run$n.story" 2>"$out/run$n.log" || rc=$?
   local ended=$(date +%s.%N)
@@ -107,7 +107,7 @@ run_hub() {
 if [[ $shots -eq 1 ]]; then
   echo
   echo "== the launch page (20 frames on a scratch data folder)"
-  if timeout "$run_limit" "$sprout" run --platform android --assets "$out/pack/assets" --data "$out/page/data" \
+  if timeout "$run_limit" "$sprout" run -v --platform android --assets "$out/pack/assets" --data "$out/page/data" \
       --cache "$out/page/cache" --frames 20 --screenshot "$out/launch-page.png" >"$out/page.story" 2>"$out/page.log"; then
     echo "   $(grep -m1 'screenshot written' "$out/page.story" | sed 's/^.*\] //')"
   fi

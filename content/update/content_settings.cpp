@@ -5,16 +5,9 @@
 namespace sprout {
 
 ContentSettings default_content_settings() {
-  ContentSettings s;
-  // Deployment values: a build for another deployment replaces them through set_server_urls.
-  s.server_urls = {
-      "https://storage.googleapis.com/sprout-hub-content/",
-      "https://content.sprout-hub.example/",
-  };
-  s.china_server_urls = {
-      "https://content-cn.sprout-hub.example/",
-  };
-  return s;
+  // No built-in server: a runtime talks only to the servers its build names (build.json, from
+  // the `build` section of pack.json), the command line or the SDK's list.
+  return ContentSettings{};
 }
 
 ContentSettings& content_settings() {

@@ -1,8 +1,8 @@
 // Deployment settings of the content servers: the built-in server list, the time limits of
 // the server flows and the pace of file downloads. This is the one place that holds their
-// default values; the command line (`sprout run --server URL`, repeatable) and the pack
-// configuration (build.json) replace them before the content updater is created, and tests
-// shorten the time limits.
+// default values; the server lists are empty until the command line (`sprout run --server URL`,
+// repeatable) or the build's settings (build.json) fill them before the content updater is
+// created, and tests shorten the time limits.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,8 @@
 namespace sprout {
 
 struct ContentSettings {
-  // Built-in servers outside the China region, in order of preference: the storage-bucket file
-  // URL first, then the CDN. Each ends with "/".
+  // Built-in servers outside the China region, in order of preference (for instance a
+  // storage-bucket file URL first, then a CDN). Each ends with "/".
   std::vector<std::string> server_urls;
   // Built-in servers when the SDK reports the China region.
   std::vector<std::string> china_server_urls;

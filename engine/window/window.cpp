@@ -80,6 +80,14 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& option
     return nullptr;
   }
   impl->video = true;
+  // Asked for no driver in particular, SDL falls back to its offscreen one when no display
+  // answers: a window nobody would see.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((!asked || !*asked) && (driver == "offscreen" || driver == "dummy")) {
+    fail(error, "no display found (SDL reached none and offered its " + driver + " driver)");
+    return nullptr;
+  }
 
   int w = options.width, h = options.height;
   if (w <= 0 || h <= 0) fit_to_display(engine.profile().screen_width, engine.profile().screen_height, &w, &h);

@@ -2,8 +2,9 @@
 // (stretched to the window), turns the window's mouse into the input system's primary pointer
 // (y flipped to the engine's bottom-left origin, scaled from window to screen pixels), quits
 // the engine when the window closes, and reports focus and minimising as application focus
-// and pause. Headless runs never open one; where SDL has no video (no display), open() logs
-// why and returns null, and the caller goes on without a window.
+// and pause. Headless runs never open one; where SDL has no video (no display, or only its
+// offscreen fallback when SDL_VIDEODRIVER asks for no driver), open() logs why and returns
+// null.
 #pragma once
 
 #include <memory>

@@ -113,8 +113,8 @@ TEST_F(LaunchSequenceTest, RepeatsTheUpdateUntilAPassFindsNothing) {
   EXPECT_TRUE(AppConst::UpdateMode);
 }
 
-// Catches: an update started without the internet, the finish event sent twice, or the
-// sub-app callbacks left on the updater, where a later completion (a sub-app download the
+// Catches: an update started without the internet, a log that never says there is none, the
+// finish event sent twice, or the sub-app callbacks left on the updater, where a later completion (a sub-app download the
 // scripts start) would run the launch again: a second handshake, an update during play and a
 // second finish event.
 TEST_F(LaunchSequenceTest, WithoutInternetTheScriptsStartOnInstalledContent) {
@@ -129,7 +129,11 @@ TEST_F(LaunchSequenceTest, WithoutInternetTheScriptsStartOnInstalledContent) {
   EXPECT_FLOAT_EQ(controller_->progress(), 0.8f);
   EXPECT_FALSE(updater_->callbacks().OnComplete);
   EXPECT_FALSE(updater_->callbacks().OnProgress);
-  EXPECT_GE(log_->find("Network is OK"), 0);
+  // The log says right after "Network is OK" that there is no internet, not only the story.
+  const int answered = log_->find("Network is OK");
+  ASSERT_GE(answered, 0);
+  EXPECT_EQ(log_->find("the internet is not reachable; starting the scripts without updating", answered),
+            answered + 1);
 
   updater_->callbacks().complete("paint");
   updater_->callbacks().progress(0.1f);

@@ -36,7 +36,7 @@ start_content_server "$sprout" "$out/pack/server" "$out/serve.log"
 # Wall-clock bound of the run: a launch that loops fails here instead of hanging the test.
 run_limit=120
 rc=0
-timeout "$run_limit" "$sprout" run --platform android --device --sdk "$repo/samples/hub/answers.json" \
+timeout "$run_limit" "$sprout" run -v --platform android --device --sdk "$repo/samples/hub/answers.json" \
   --assets "$out/pack/assets" --data "$out/data" --cache "$out/cache" --server "$server_url" --launch-timeout 600 \
   >"$out/run.story" 2>"$out/run.log" || rc=$?
 stop_content_server

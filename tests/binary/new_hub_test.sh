@@ -33,7 +33,7 @@ pack_hub() {
 start_hub() {
   local name=$1 rc=0
   shift
-  timeout 120 "$sprout" run --platform android --assets "$out/$name-pack/assets" --data "$out/$name-data" \
+  timeout 120 "$sprout" run -v --platform android --assets "$out/$name-pack/assets" --data "$out/$name-data" \
     --cache "$out/$name-cache" --launch-timeout 60 "$@" >"$out/$name.run" 2>&1 || rc=$?
   echo "$rc" >"$out/$name.rc"
 }

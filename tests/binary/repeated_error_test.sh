@@ -36,7 +36,7 @@ LUA
 "$sprout" pack "$out/src" "$out/pack" --plain -q
 
 rc=0
-timeout 180 "$sprout" run --platform android --network none --assets "$out/pack/assets" --data "$out/data" \
+timeout 180 "$sprout" run -v --platform android --network none --assets "$out/pack/assets" --data "$out/data" \
   --cache "$out/cache" --seconds 30 >"$out/run.story" 2>"$out/run.log" || rc=$?
 
 failures=0

@@ -61,7 +61,7 @@ LUA
 
 "$sprout" pack "$out/src" "$out/pack" --plain -q >/dev/null
 rc=0
-timeout 120 "$sprout" run --platform android --network none --assets "$out/pack/assets" --data "$out/data" \
+timeout 120 "$sprout" run -v --platform android --network none --assets "$out/pack/assets" --data "$out/data" \
   --cache "$out/cache" --launch-timeout 60 >"$out/run.story" 2>"$out/run.log" || rc=$?
 
 if ! grep -q '^Probe>> checked ' "$out/run.log"; then

@@ -29,7 +29,7 @@ trap stop_content_server EXIT
 start_content_server "$sprout" "$out/pack/server" "$out/serve.log" || { echo "flood: sprout serve did not start" >&2; exit 1; }
 
 rc=0
-timeout 120 "$sprout" run --platform android --device --sdk "$repo/samples/hub/answers.json" \
+timeout 120 "$sprout" run -v --platform android --device --sdk "$repo/samples/hub/answers.json" \
   --assets "$out/pack/assets" --data "$out/data" --cache "$out/cache" --server "$server_url" --seconds 900 \
   >"$out/run.story" 2>"$out/run.log" || rc=$?
 

@@ -21,7 +21,7 @@ probe() {
   local name=$1 want_rc=$2 want_line=$3 dir="$out/$1" rc=0
   cat >"$out/src/mainapp/lua/Comm/Main.lua"
   "$sprout" pack "$out/src" "$dir/pack" --plain -q >/dev/null
-  timeout 120 "$sprout" run --platform android --network none --assets "$dir/pack/assets" --data "$dir/data" \
+  timeout 120 "$sprout" run -v --platform android --network none --assets "$dir/pack/assets" --data "$dir/data" \
     --cache "$dir/cache" >"$dir/story" 2>"$dir/log" || rc=$?
   if [[ $rc -ne $want_rc ]]; then
     echo "FAIL $name: sprout run exited with $rc, expected $want_rc"

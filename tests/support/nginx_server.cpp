@@ -1,10 +1,8 @@
 #include "tests/support/nginx_server.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace sprout::test {
 namespace {
@@ -130,18 +128,8 @@ bool NginxServer::start_once(std::string* why) {
   std::string bin = binary();
   std::vector<std::string> args = {
       bin, "-p", prefix_, "-c", prefix_ + "/nginx.conf", "-e", prefix_ + "/error.log", "-g", "daemon off;"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, (prefix_ + "/stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
+  pid_t pid = spawn_child(args, current_environment(), "", prefix_ + "/stderr.log");
+  if (pid < 0) {
     *why = "cannot start " + bin;
     return false;
   }

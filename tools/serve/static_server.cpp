@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <httplib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,7 @@ struct StaticServer::Impl {
     std::fflush(stdout);
   };
   std::mutex log_mutex;
+  bool log_every_request = true;
   std::thread thread;
 };
 
@@ -65,6 +67,13 @@ StaticServer::StaticServer(std::string root) : impl_(std::make_unique<Impl>()) {
   if (ec) impl_->root = fs::absolute(root);
   auto& s = impl_->server;
   s.set_keep_alive_max_count(100000);
+  // httplib's default asks for SO_REUSEPORT, with which a second server on the same port starts
+  // too and the kernel splits the clients between them. SO_REUSEADDR alone still allows a
+  // restart while the last run's connections linger.
+  s.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   s.set_tcp_nodelay(true);
 
   // Too many ranges, or overlapping ones, are answered with the whole file once.
@@ -137,7 +146,7 @@ StaticServer::StaticServer(std::string root) : impl_(std::make_unique<Impl>()) {
     std::string line = client + " " + req.method + " " + engine::printable(target, 300) + " " + std::to_string(res.status) +
                        " " + std::to_string(bytes) + " " + timing;
     std::lock_guard lock(impl_->log_mutex);
-    if (impl_->log) impl_->log(line);
+    if (impl_->log && (impl_->log_every_request || res.status >= 400)) impl_->log(line);
   });
 }
 
@@ -153,6 +162,11 @@ void StaticServer::set_log(LogLine log) {
   impl_->log = std::move(log);
 }
 
+void StaticServer::set_log_every_request(bool every) {
+  std::lock_guard lock(impl_->log_mutex);
+  impl_->log_every_request = every;
+}
+
 bool StaticServer::bind(const std::string& host, int port, std::string* error) {
   impl_->host = host;
   if (port == 0) {
@@ -166,7 +180,12 @@ bool StaticServer::bind(const std::string& host, int port, std::string* error) {
     return true;
   }
   if (!impl_->server.bind_to_port(host, port)) {
-    if (error) *error = "cannot bind " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+    const int why = errno;
+    if (error && why == EADDRINUSE) {
+      *error = "port " + std::to_string(port) + " on " + host + " is in use by another server";
+    } else if (error) {
+      *error = "cannot bind " + host + ":" + std::to_string(port) + ": " + std::strerror(why);
+    }
     return false;
   }
   impl_->port = port;

@@ -33,8 +33,12 @@ class StaticServer {
 
   // One line per request: "<client> <method> <target> <status> <bytes> <ms>ms". Default: stdout.
   void set_log(LogLine log);
+  // With `every` false only failed requests (status 400 and above) and refused connections
+  // reach the log. Default: every request.
+  void set_log_every_request(bool every);
 
-  // Binds `host`:`port` (0: a free port). False with `error` set when it can't.
+  // Binds `host`:`port` (0: a free port). False with `error` set when it can't, among others
+  // when another server listens on that port already (the port is never shared).
   bool bind(const std::string& host, int port, std::string* error = nullptr);
   int port() const;
   // "http://host:port/".

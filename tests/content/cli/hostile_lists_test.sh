@@ -57,7 +57,7 @@ for name in doubled upper bad-digests; do
   fi
 
   rc=0
-  timeout "$run_limit" "$sprout" run --platform android --device --sdk "$answers" --assets "$out/pack/assets" \
+  timeout "$run_limit" "$sprout" run -v --platform android --device --sdk "$answers" --assets "$out/pack/assets" \
     --data "$dir/data" --cache "$dir/cache" --server "$url" --launch-timeout 600 \
     >"$dir/run.story" 2>"$dir/run.log" || rc=$?
   kill "$server_pid" 2>/dev/null || true
