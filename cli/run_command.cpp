@@ -109,6 +109,7 @@ class LaunchStory {
     const std::string& m = e.message;
     if (e.kind == engine::LogKind::Error || e.kind == engine::LogKind::Exception) {
       ++errors_;
+      if (m.starts_with("MainAppLaunchPageManager>>the packaged content could not be installed")) main_install_failed_ = true;
       // Every Lua error a script raised is logged as a "LuaException: ..." entry.
       if (e.kind == engine::LogKind::Exception && m.starts_with("LuaException")) ++script_errors_;
       std::vector<engine::LogEntry> lines;
@@ -119,11 +120,17 @@ class LaunchStory {
     if (m.starts_with("wrapVersion:")) {
       say("configuration: " + m);
     } else if (m.starts_with("CopyFile: ")) {
-      ++installs_;
+      ++copies_;
       say("installing packaged " + file_name(m.substr(10)));
     } else if (m == "======Enter Game========") {
-      say("packaged main app ready; loading the launch screen");
+      // The main app's packages count as installed only when its installation succeeded.
+      if (!main_install_failed_) installs_ += copies_;
+      copies_ = 0;
+      say(main_install_failed_ ? "packaged main app not installed; going on with the installed content"
+                               : "packaged main app ready; loading the launch screen");
     } else if (m == "Copy Sub Finish") {
+      installs_ += copies_;
+      copies_ = 0;
       say("packaged sub-apps done");
     } else if (m == "AddNetworkCheckCallBack") {
       say("asking the SDK for the network");
@@ -163,6 +170,8 @@ class LaunchStory {
   int64_t finish_frame_ = -1;
   int downloads_ = 0;
   int installs_ = 0;
+  int copies_ = 0;  // packaged files copied since the last step that says whether they installed
+  bool main_install_failed_ = false;
   int errors_ = 0;
   engine::RepeatCollapser repeated_errors_;  // an error every frame is told once, then counted
   int script_errors_ = 0;

@@ -257,6 +257,7 @@ Task AppInstaller::init_sub_app() {
 
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
+    if (name.empty()) continue;  // no packaged sub-app, or a stray comma: no app to install
     if (!is_safe_app_name(name)) {
       Log::error(std::string(kLog) + "sub-app name '" + name + "' cannot name a folder; skipped");
       callbacks_.fail(name);

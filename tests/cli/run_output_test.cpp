@@ -139,6 +139,21 @@ TEST_F(RunOutputTest, WithoutAServerNoConnectionIsOpened) {
   EXPECT_NE(r.out.find("launch finished: Lua host started"), std::string::npos) << r.out;
 }
 
+// Catches: a packaged main app that would not install told as "ready" with its files counted as
+// installed (a truncated mainapp.zip logged "Not a zip archive" and then the success).
+TEST_F(RunOutputTest, AFailedPackagedInstallIsNotToldAsReady) {
+  const std::string broken = dir_ / "assets";
+  fs::copy(assets(), broken, fs::copy_options::recursive);
+  fs::resize_file(broken + "/mainapp.zip", fs::file_size(broken + "/mainapp.zip") / 2);
+  std::vector<std::string> args{"run", "--platform", "android", "--assets", broken, "--data", dir_ / "data",
+                                "--cache", dir_ / "cache", "--launch-timeout", "60"};
+  SproutResult r = run_sprout(args);
+  EXPECT_EQ(r.out.find("packaged main app ready"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("packaged main app not installed; going on with the installed content"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("sprout run: 0 packaged files installed"), std::string::npos) << r.out;
+}
+
 // Catches: the default cache folder put beside the data folder's parent instead of under the
 // platform's cache home.
 TEST_F(RunOutputTest, TheDefaultCacheGoesUnderTheCacheHome) {

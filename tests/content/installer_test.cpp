@@ -285,15 +285,18 @@ TEST_F(InstallerTest, PackagedSubAppsInstallWithProgress) {
 }
 
 // Catches an empty sub-app list (one empty name) or a name without a packaged list stopping
-// the installation before its completion.
+// the installation before its completion, and an empty name taken for an app (it warned about
+// a packaged list named ".txt").
 TEST_F(InstallerTest, EmptyOrUnknownSubAppNamesStillComplete) {
   for (const char* config : {R"({})", R"({"iosLocalPro":""})", R"({"iosLocalPro":"nosuch,"})"}) {
     SCOPED_TRACE(config);
     play(RuntimePlatform::Desktop);
+    log_->clear();
     ASSERT_TRUE(AppConst::SetConfig(config));
     ASSERT_TRUE(install_subs());
     EXPECT_EQ(host().events, std::vector<std::string>{"complete:AllSubApp"});
     EXPECT_TRUE(host().progress.empty());
+    EXPECT_FALSE(log_->contains("/.txt")) << "an empty name was looked up as an app";
   }
 }
 
