@@ -1,4 +1,4 @@
-// `sprout serve DIR [--host 127.0.0.1] [--port 8000] [--max-connections 32] [--timeout 10]`: the
+// `sprout serve DIR [--host 127.0.0.1] [--port 8000] [--max-connections 256] [--timeout 10]`: the
 // development content server.
 #pragma once
 
