@@ -53,11 +53,6 @@ class ThreadPeak {
   std::thread thread_;
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 struct Side {
   const char* name;
   pid_t pid;
@@ -69,7 +64,7 @@ struct Side {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string sprout = (fs::absolute(argv[0]).parent_path().parent_path() / "cli" / "sprout").string();
+  std::string sprout = sprout_binary(argv[0]);
   int rounds = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];

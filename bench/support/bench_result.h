@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace sprout::bench {
 
@@ -19,6 +20,9 @@ struct BenchResult {
 };
 
 void print_result(const BenchResult& r);
+
+// The middle of the rounds' figures (the upper middle of an even count); 0 for none.
+double median(std::vector<double> v);
 
 // "%.*f <unit>", for the figures above.
 std::string figure(double value, const char* unit, int decimals = 0);

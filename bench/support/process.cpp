@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 extern char** environ;
 
@@ -28,12 +31,20 @@ pid_t start_process(const std::vector<std::string>& args) {
   return rc == 0 ? pid : -1;
 }
 
-double run_timed(const std::vector<std::string>& args) {
+double run_timed(const std::vector<std::string>& args, int* peak_threads) {
   auto start = std::chrono::steady_clock::now();
   pid_t pid = start_process(args);
   if (pid < 0) return -1;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  if (peak_threads) {
+    *peak_threads = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      *peak_threads = std::max(*peak_threads, process_threads(pid));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  } else {
+    while (waitpid(pid, &status, 0) < 0) {
+    }
   }
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took : -1;
@@ -45,6 +56,10 @@ void stop_process(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
+}
+
+std::string sprout_binary(const char* argv0) {
+  return (std::filesystem::absolute(argv0).parent_path().parent_path() / "cli" / "sprout").string();
 }
 
 bool tool_exists(const std::string& name) {
