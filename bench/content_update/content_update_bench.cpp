@@ -277,7 +277,7 @@ void bench_package(const fs::path& work, sprout::test::NginxServer& nginx) {
   std::printf("  longest frame past its 16.7 ms       %8.1f ms\n", std::max(0.0, longest) * 1000);
   print_result({"200 MiB package streamed to disk at 60 fps vs curl -o", figure(mib / best_stream, "MiB/s"),
                 figure(mib / best_curl, "MiB/s"), best_curl / best_stream, "1 (frame loop)", "1"});
-  print_result({"200 MiB package, stream + MD5 check at 60 fps vs curl | tee | md5sum",
+  print_result({"200 MiB package, stream + MD5 check at 60 fps vs curl piped to tee and md5sum",
                 figure(mib / best_checked, "MiB/s"), figure(mib / best_pipeline, "MiB/s"),
                 best_pipeline / best_checked, "2 (frame loop + digest job)", "3 (processes)"});
   fs::remove(curl_file);

@@ -5,9 +5,21 @@
 
 namespace sprout::bench {
 
+namespace {
+
+// A field as the line may carry it: the separator inside it would shift the columns.
+std::string field(std::string s) {
+  std::replace(s.begin(), s.end(), '|', '/');
+  return s;
+}
+
+}  // namespace
+
 void print_result(const BenchResult& r) {
-  std::printf("bench-result|%s|%s|%s|%.2f|%s|%s\n", r.name.c_str(), r.ours.c_str(), r.peer.c_str(), r.ratio,
-              r.our_threads.c_str(), r.peer_threads.c_str());
+  char ratio[32] = "-";
+  if (r.ratio >= 0) std::snprintf(ratio, sizeof ratio, "%.2f", r.ratio);
+  std::printf("bench-result|%s|%s|%s|%s|%s|%s\n", field(r.name).c_str(), field(r.ours).c_str(),
+              field(r.peer).c_str(), ratio, field(r.our_threads).c_str(), field(r.peer_threads).c_str());
   std::fflush(stdout);
 }
 

@@ -14,7 +14,7 @@ struct BenchResult {
   std::string name;  // what was compared, including the peer: "serve 4,000 files, 50 conns vs nginx"
   std::string ours;
   std::string peer;
-  double ratio = 0;
+  double ratio = -1;  // below 0: no peer (peer given as "-")
   std::string our_threads;   // "1", "8 (the pool)", ...
   std::string peer_threads;
 };
