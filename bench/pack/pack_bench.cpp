@@ -1,7 +1,8 @@
 // `sprout pack` of a 5,000-file content tree against `zip -r` of the same tree, both as whole
 // processes: our pack on one thread (-j 1) and with the pool (its default), rounds alternating
 // A B A B, the median counting. Thread counts are the most each process had (from /proc). The tree (generated once into the work folder) is a hub with
-// one sub-app: Lua scripts, bundles of text-like assets and raw files of 2-16 KiB.
+// one sub-app, each with Lua scripts (a tenth of the files), raw files (four tenths) and bundles
+// of text-like assets (half), all of 2-16 KiB.
 //
 //   bench_pack [--sprout PATH] [--rounds N]
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,9 +55,15 @@ void write(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Writes the tree below `src` unless it is there already; its file count.
 int generate(const fs::path& src) {
-  if (fs::exists(src / "done.stamp")) return kFiles;  // written last: a complete tree
+  const std::string stamp = "mix 2";  // change when the tree changes
+  if (fs::exists(src / "done.stamp") && read_all(src / "done.stamp") == stamp) return kFiles;  // written last
   fs::remove_all(src);
   uint64_t state = 0x9e3779b97f4a7c15ull;
   write(src / "pack.json", R"({
@@ -70,7 +78,7 @@ int generate(const fs::path& src) {
   int written = 2;
   const char* apps[] = {"mainapp", "puzzle"};
   for (int i = 0; written < kFiles; ++i) {
-    std::string app = apps[i % 2];
+    std::string app = apps[(i / 10) % 2];
     size_t size = 2048 + next_random(state) % (14 * 1024);
     fs::path p;
     switch (i % 10) {
@@ -79,6 +87,9 @@ int generate(const fs::path& src) {
         write(p, "local M = {}\nM.text = [[" + text(state, size) + "]]\nreturn M\n");
         break;
       case 1:
+      case 2:
+      case 3:
+      case 4:
         p = src / app / "raw" / ("r" + std::to_string(i % 5)) / ("data" + std::to_string(i) + ".txt");
         write(p, text(state, size));
         break;
@@ -88,7 +99,7 @@ int generate(const fs::path& src) {
     }
     ++written;
   }
-  write(src / "done.stamp", "");
+  write(src / "done.stamp", stamp);
   return written;
 }
 

@@ -181,7 +181,7 @@ BuiltVersion AppVersionBuilder::build(size_t threads, PackProgress& progress, Pa
     pkg.path = package_dir + "/" + pkg.server_name;
     pkg.entries = zip.entry_names();
     std::string error;
-    if (!zip.write(pkg.path, &error))
+    if (!zip.write(pkg.path, &error, threads))
       throw PackError(label_ + ": cannot write the package " + pkg.server_name + ": " + error);
     pkg.md5 = md5_of(pkg.path, label_ + ": " + pkg.server_name);
     std::error_code ec;
