@@ -1,6 +1,6 @@
-// `sprout serve` against nginx on the same tree of 4,000 small files, both as whole processes
-// on loopback, under the same keep-alive load generator (http_load.h): one connection, then 50
-// in parallel. Rounds alternate A B A B; the median counts. Each side's thread count is the most
+// `sprout serve` against nginx on the same tree of 4,000 small files (1-8 KiB), both as whole
+// processes on loopback, under the same keep-alive load generator (http_load.h): one
+// connection, then 50 in parallel, each round fetching the tree kPasses times. Rounds alternate A B A B; the median counts. Each side's thread count is the most
 // threads its process had during the load (nginx here runs one worker process).
 //
 //   bench_serve [--sprout PATH] [--rounds N]
@@ -29,6 +29,8 @@ using namespace sprout::bench;
 namespace {
 
 constexpr int kFiles = 4000;
+// Each round fetches the whole tree this many times, so that a round lasts long enough to time.
+constexpr int kPasses = 5;
 const int kConnectionCounts[] = {1, 50};
 
 // The most threads `pid` has while it lives, sampled every 2 ms.
@@ -96,6 +98,8 @@ int main(int argc, char** argv) {
     stop_process(serve);
     return 1;
   }
+  std::vector<std::string> requests;
+  for (int pass = 0; pass < kPasses; ++pass) requests.insert(requests.end(), paths.begin(), paths.end());
   int status = 0;
   for (int connections : kConnectionCounts) {
     Side ours{"sprout serve", serve, port, {}};
@@ -104,9 +108,9 @@ int main(int argc, char** argv) {
       Side& side = r % 2 == 0 ? ours : peer;
       std::unique_ptr<ThreadPeak> peak;
       if (side.pid > 0) peak = std::make_unique<ThreadPeak>(side.pid);
-      LoadResult load = fetch_all(side.port, paths, connections);
+      LoadResult load = fetch_all(side.port, requests, connections);
       if (peak) side.threads = std::max(side.threads, peak->finish());
-      if (load.fetched != paths.size() || load.failed) {
+      if (load.fetched != requests.size() || load.failed) {
         std::printf("bench_serve: %s at %d connections: %zu fetched, %zu failed\n", side.name, connections,
                     load.fetched, load.failed);
         status = 1;
@@ -114,10 +118,11 @@ int main(int argc, char** argv) {
       side.seconds.push_back(load.seconds);
     }
     double a = median(ours.seconds), b = median(peer.seconds);
-    std::printf("serve %d small files over %d keep-alive connection(s): sprout %.3f s, nginx %.3f s\n", kFiles,
-                connections, a, b);
-    print_result({"serve 4,000 small files, " + std::to_string(connections) + " keep-alive conns, vs nginx",
-                  figure(kFiles / a, "files/s"), figure(kFiles / b, "files/s"), b / a,
+    std::printf("serve %d small files %d times over %d keep-alive connection(s): sprout %.3f s, nginx %.3f s\n",
+                kFiles, kPasses, connections, a, b);
+    double n = static_cast<double>(requests.size());
+    print_result({"serve 4,000 small files, " + std::to_string(connections) + " keep-alive connection(s), vs nginx",
+                  figure(n / a, "files/s"), figure(n / b, "files/s"), b / a,
                   std::to_string(ours.threads), "1 (one worker process)"});
   }
   stop_process(serve);
