@@ -1,4 +1,4 @@
-// `sprout serve DIR [--host 127.0.0.1] [--port 8000] [-v | --quiet] [--max-connections 32]
+// `sprout serve DIR [--host 127.0.0.1] [--port 8000] [-v | --quiet] [--max-connections 256]
 // [--timeout 10]`: the development content server. It prints its URL at start, and a line per
 // failed request (every request with -v, none with --quiet).
 #pragma once

@@ -5,8 +5,6 @@
 // (run once from beside this executable when they are missing) and reused.
 //
 //   bench_content [--dir DIR] [--scale F] [--runs N] [--bench-io PATH]
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +26,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "bench/support/bench_result.h"
+#include "bench/support/process.h"
 #include "engine/io/file_util.h"
 #include "engine/io/worker_pool.h"
 #include "engine/io/zip_reader.h"
@@ -48,37 +48,6 @@ class Host : public sprout::engine::Component {
   sprout::ContentCallbacks callbacks;
   sprout::AppInstaller installer{*this, callbacks};
 };
-
-bool run_tool(const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool tool_exists(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    if (access((dirs.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 bool packages_ready(const std::string& dir, double scale) {
   auto stamp = sprout::engine::read_text(dir + "/packages.stamp");
@@ -181,7 +150,7 @@ int main(int argc, char** argv) {
     std::printf("packages missing in %s: generating them with %s (one extraction run)...\n", dir.c_str(),
                 bench_io.c_str());
     std::fflush(stdout);
-    if (!run_tool({bench_io, "--dir", dir, "--scale", std::to_string(scale), "--runs", "1"}) ||
+    if (sprout::bench::run_timed({bench_io, "--dir", dir, "--scale", std::to_string(scale), "--runs", "1"}) < 0 ||
         !packages_ready(dir, scale)) {
       std::fprintf(stderr, "cannot generate the packages; run bench_io --dir %s --scale %g first\n", dir.c_str(),
                    scale);
@@ -222,19 +191,19 @@ int main(int argc, char** argv) {
   auto peer = [&](std::vector<std::string> (*args)(const std::string&, const std::string&)) {
     return [&, args](const std::string& d) {
       for (const auto& p : kPackages) {
-        if (!run_tool(args(dir + "/" + p.generated, d))) return false;
+        if (sprout::bench::run_timed(args(dir + "/" + p.generated, d)) < 0) return false;
       }
       return true;
     };
   };
-  if (tool_exists("bsdtar")) {
+  if (sprout::bench::tool_exists("bsdtar")) {
     tools.push_back({"bsdtar -xf",
                      peer([](const std::string& zip, const std::string& d) {
                        return std::vector<std::string>{"bsdtar", "-xf", zip, "-C", d};
                      }),
                      {}});
   }
-  if (tool_exists("unzip")) {
+  if (sprout::bench::tool_exists("unzip")) {
     tools.push_back({"unzip -o -q",
                      peer([](const std::string& zip, const std::string& d) {
                        return std::vector<std::string>{"unzip", "-o", "-q", zip, "-d", d};
@@ -285,8 +254,8 @@ int main(int argc, char** argv) {
     if (tool.name.rfind("bsdtar", 0) == 0) bsdtar = median(tool.seconds);
     if (tool.name.rfind("unzip", 0) == 0) unzip = median(tool.seconds);
   }
-  std::printf("\nfirst-run installation: 3 packages, %zu files, %.1f MiB, median of %d run(s), %u hardware threads\n",
-              want_files, mib, runs, std::thread::hardware_concurrency());
+  std::printf("\nfirst-run installation: 3 packages, %zu files, %.1f MiB, median of %d run(s)\n", want_files, mib,
+              runs);
   std::printf("(sprout install also copies each package into the data folder and deletes it after)\n");
   std::printf("%-24s %8s %10s %10s %14s %14s\n", "tool", "threads", "seconds", "MiB/s", "vs bsdtar", "vs unzip");
   for (auto& tool : tools) {
@@ -301,6 +270,16 @@ int main(int argc, char** argv) {
     if (!tool.on_pool) continue;
     std::printf("%s: the main thread and at most %zu jobs of the engine's worker pool (bound %zu)\n",
                 tool.name.c_str(), tool.peak_pool_jobs, sprout::engine::worker_pool().max_jobs());
+  }
+  // The serial install against one peer process; the pool's figure beside it, apart.
+  if (bsdtar <= 0) std::printf("bsdtar is not installed: no comparison with it\n");
+  for (auto& tool : tools) {
+    if (bsdtar <= 0 || tool.name.rfind("sprout", 0) != 0) continue;
+    double s = median(tool.seconds);
+    sprout::bench::print_result(
+        {std::string("first-run install vs bsdtar -xf") + (tool.on_pool ? ", with the pool" : ", one thread each"),
+         sprout::bench::figure(mib / s, "MiB/s"), sprout::bench::figure(mib / bsdtar, "MiB/s"), bsdtar / s,
+         tool.on_pool ? std::to_string(1 + tool.peak_pool_jobs) + " (main + pool)" : "1", "1"});
   }
   return 0;
 }

@@ -5,8 +5,6 @@
 // so that drift in the machine's state spreads over all of them; the median run counts.
 //
 //   sprout_bench_zip_extract [--dir DIR] [--scale F] [--runs N] [--threads N] [--with-sync]
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -24,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/bench_result.h"
+#include "bench/support/process.h"
 #include "engine/io/file_util.h"
 #include "engine/io/worker_pool.h"
 #include "engine/io/zip_extract.h"
@@ -152,39 +152,6 @@ std::vector<Package> prepare_packages(const std::string& dir, double scale) {
   return packages;
 }
 
-// Runs a peer tool with an argument vector (no shell), its output discarded.
-bool run_tool(const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool tool_exists(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // What a parallel extraction really ran on: the threads that finished entries (the caller's
 // among them) and the most jobs the engine's pool held at once, counted from the progress
 // calls. Serial runs and the peers use one thread.
@@ -279,16 +246,16 @@ int main(int argc, char** argv) {
   tools.push_back(ours("sprout serial", false, false));
   tools.push_back(ours("sprout parallel", true, false));
   if (with_sync) tools.push_back(ours("sprout parallel+fsync", true, true));
-  bool have_bsdtar = tool_exists("bsdtar");
-  bool have_unzip = tool_exists("unzip");
+  bool have_bsdtar = sprout::bench::tool_exists("bsdtar");
+  bool have_unzip = sprout::bench::tool_exists("unzip");
   if (have_bsdtar) {
     tools.push_back({"bsdtar -xf", [](const Package& p, const std::string& dest) {
-                       return run_tool({"bsdtar", "-xf", p.path, "-C", dest});
+                       return sprout::bench::run_timed({"bsdtar", "-xf", p.path, "-C", dest}) >= 0;
                      }, {}});
   }
   if (have_unzip) {
     tools.push_back({"unzip -o -q", [](const Package& p, const std::string& dest) {
-                       return run_tool({"unzip", "-o", "-q", p.path, "-d", dest});
+                       return sprout::bench::run_timed({"unzip", "-o", "-q", p.path, "-d", dest}) >= 0;
                      }, {}});
   }
 
@@ -325,8 +292,8 @@ int main(int argc, char** argv) {
     if (tool.name.rfind("bsdtar", 0) == 0) bsdtar = median(tool.seconds);
     if (tool.name.rfind("unzip", 0) == 0) unzip = median(tool.seconds);
   }
-  std::printf("\nzip extraction: %zu packages, %zu files, %.1f MiB, median of %d run(s), %u hardware threads\n",
-              packages.size(), want_files, mib, runs, std::thread::hardware_concurrency());
+  std::printf("\nzip extraction: %zu packages, %zu files, %.1f MiB, median of %d run(s)\n", packages.size(),
+              want_files, mib, runs);
   std::printf("%-24s %8s %10s %10s %14s %14s\n", "tool", "threads", "seconds", "MiB/s", "vs bsdtar", "vs unzip");
   for (auto& tool : tools) {
     double s = median(tool.seconds);
@@ -340,6 +307,23 @@ int main(int argc, char** argv) {
     if (!tool.watch) continue;
     std::printf("%s: the caller's thread and at most %zu jobs of the engine's worker pool (bound %zu)\n",
                 tool.name.c_str(), tool.watch->peak_pool_jobs, sprout::engine::worker_pool().max_jobs());
+  }
+  // One thread against one process; the pool's figure beside it, apart.
+  for (const char* peer : {"bsdtar", "unzip"}) {
+    double theirs = std::string(peer) == "bsdtar" ? bsdtar : unzip;
+    if (theirs <= 0) {
+      std::printf("%s is not installed: no comparison with it\n", peer);
+      continue;
+    }
+    for (auto& tool : tools) {
+      if (tool.name.find("fsync") != std::string::npos) continue;
+      double s = median(tool.seconds);
+      if (tool.name.rfind("sprout", 0) != 0) continue;
+      bool pool = tool.watch != nullptr;
+      sprout::bench::print_result({std::string("zip extraction vs ") + peer + (pool ? ", with the pool" : ", one thread each"),
+                                   sprout::bench::figure(mib / s, "MiB/s"), sprout::bench::figure(mib / theirs, "MiB/s"),
+                                   theirs / s, pool ? std::to_string(tool.threads()) + " (caller + pool)" : "1", "1"});
+    }
   }
   return 0;
 }

@@ -2,7 +2,8 @@
 // rate of `require` from the eight Lua bundles.
 //
 //   bound method / raw C function   target <= 2x
-//   require from bundles            modules per second (cold: fresh loader, nothing cached)
+//   require from bundles            modules per second (cold: bundles read and the VM created
+//                                   inside the timing, nothing cached)
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include "bench/support/bench_result.h"
 #include "engine/bundle/bundle_writer.h"
 #include "engine/registry/component_fields.h"
 #include "engine/registry/component_registry.h"
@@ -222,12 +224,11 @@ void BM_RequireFromBundles(benchmark::State& state) {
   options.profile.streaming_assets_path = root.string();
   options.profile.persistent_data_path = (root / "data").string();
   engine::Engine engine(options);
+  // Cold: each iteration reads the bundles and creates the VM, as a hub's start does.
   for (auto _ : state) {
-    state.PauseTiming();
     auto loader = std::make_unique<LuaLoader>();
     for (const std::string& b : LuaManager::LuaBundles()) loader->AddBundle(b);
     auto vm = lua::LuaState::create(loader.get());
-    state.ResumeTiming();
     if (!vm->do_string(requires_code, "=requires")) std::abort();
     state.PauseTiming();
     vm->close();
@@ -249,6 +250,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    if (times_.count("BM_RequireFromBundles")) {
+      double ms = times_["BM_RequireFromBundles"];
+      sprout::bench::print_result({"require of 1,000 modules, cold (bundles read, VM created)",
+                                   sprout::bench::figure(1000.0 / (ms / 1e3), "modules/s"), "-", -1, "1", "-"});
+    }
     double raw = times_["BM_RawCFunction"];
     if (raw <= 0) return;
     for (const char* name :
@@ -256,6 +262,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
           "BM_RegisteredFieldGet"}) {
       if (times_.count(name)) {
         std::printf("%-30s %.2fx the raw lua_CFunction (target <= 2.00x)\n", name, times_[name] / raw);
+        sprout::bench::print_result({std::string("Lua call, ") + name + " vs a raw lua_CFunction",
+                                     sprout::bench::figure(times_[name] * 1e3 / kCallsPerRun, "ns/call", 1),
+                                     sprout::bench::figure(raw * 1e3 / kCallsPerRun, "ns/call", 1),
+                                     raw / times_[name], "1", "1"});
       }
     }
     for (const char* name : {"BM_BoundMethod", "BM_CompiledLoop"}) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/bench_result.h"
 #include "engine/render/material.h"
 #include "engine/render/rasterizer.h"
 #include "engine/render/render_texture.h"
@@ -190,13 +191,19 @@ double bench_cairo(const Scene& s) {
 
 void run(const char* name, const Scene& scene) {
   std::uint32_t checksum = 0;
-  double ours = bench_sprout(scene, &checksum);
-  double peer = bench_cairo(scene);
+  // A B A B: each side's best block of frames counts.
+  double ours = 1e9, peer = 1e9;
+  for (int block = 0; block < 2; ++block) {
+    ours = std::min(ours, bench_sprout(scene, &checksum));
+    peer = std::min(peer, bench_cairo(scene));
+  }
   std::printf("render/%s  sprout %8.1f fps (%6.3f ms/frame)  [checksum %08x]\n", name, 1.0 / ours,
               ours * 1e3, checksum);
   std::printf("render/%s  cairo  %8.1f fps (%6.3f ms/frame)\n", name, 1.0 / peer, peer * 1e3);
   std::printf("render/%s  speed sprout/cairo %.2fx  target >= 120 fps: %s\n", name, peer / ours,
               1.0 / ours >= 120.0 ? "met" : "MISSED");
+  sprout::bench::print_result({std::string("UI frame ") + name + " vs cairo", sprout::bench::figure(1.0 / ours, "fps"),
+                               sprout::bench::figure(1.0 / peer, "fps"), peer / ours, "1", "1"});
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <glm/trigonometric.hpp>
 
+#include "bench/support/bench_result.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -178,13 +179,19 @@ int main(int argc, char** argv) {
   }
   Log::set_min_kind(LogKind::Warning);
   const auto placements = make_placements();
-  const double scene = bench_scene(placements, save);
-  const double raw = bench_raw(placements);
+  // A B A B: each side's best block of frames counts.
+  double scene = 1e9, raw = 1e9;
+  for (int block = 0; block < 2; ++block) {
+    scene = std::min(scene, bench_scene(placements, block == 0 ? save : std::string()));
+    raw = std::min(raw, bench_raw(placements));
+  }
   std::printf("scene/1280x720 background + %d sprites  scene renderer %8.1f fps (%6.3f ms/frame)\n", kSprites,
               1.0 / scene, scene * 1e3);
   std::printf("scene/1280x720 background + %d sprites  raw rasteriser %8.1f fps (%6.3f ms/frame)\n", kSprites,
               1.0 / raw, raw * 1e3);
   std::printf("scene/1280x720 scene/raw time %.2fx  target >= 60 fps: %s\n", scene / raw,
               1.0 / scene >= 60.0 ? "met" : "MISSED");
+  sprout::bench::print_result({"scene frame, 200 sprites, vs the raw rasteriser", sprout::bench::figure(1.0 / scene, "fps"),
+                               sprout::bench::figure(1.0 / raw, "fps"), raw / scene, "1", "1"});
   return 0;
 }

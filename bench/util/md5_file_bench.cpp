@@ -1,8 +1,9 @@
 // MD5 of one large file by Util::md5file (the content updater's update check) beside md5sum on
 // the same file in the same run. The file (200 MiB of pseudo-random bytes at the default size)
 // is generated once into the work folder and reused; both tools read it from the page cache
-// after a warm-up pass. Runs alternate between the tools; the median run counts, and the
-// digests must agree.
+// after a warm-up pass. Runs alternate between the tools, A B A B, each going first in every
+// other pair; the median run counts, and the digests must agree. Both use one thread; md5sum's
+// time includes its process start.
 //
 //   bench_util [--dir DIR] [--mib N] [--runs N]
 #include <spawn.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_result.h"
 #include "lua/util/util.h"
 
 extern char** environ;
@@ -29,11 +31,6 @@ namespace {
 
 double now_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // Pseudo-random bytes, as the packages and bundles the updater checks mostly are.
@@ -117,24 +114,37 @@ int main(int argc, char** argv) {
   }
 
   std::vector<double> ours_s, theirs_s;
-  for (int r = 0; r < runs; ++r) {
+  auto time_ours = [&](std::string& digest) {
     double t0 = now_seconds();
-    std::string d = sprout::Util::md5file(path);
-    double t1 = now_seconds();
-    std::string e = run_md5sum(path);
-    double t2 = now_seconds();
+    digest = sprout::Util::md5file(path);
+    ours_s.push_back(now_seconds() - t0);
+  };
+  auto time_theirs = [&](std::string& digest) {
+    double t0 = now_seconds();
+    digest = run_md5sum(path);
+    theirs_s.push_back(now_seconds() - t0);
+  };
+  for (int r = 0; r < runs; ++r) {
+    std::string d, e;
+    if (r % 2 == 0) {
+      time_ours(d);
+      time_theirs(e);
+    } else {
+      time_theirs(e);
+      time_ours(d);
+    }
     if (d != ours || e != ours) {
       std::printf("digest changed between runs\n");
       return 1;
     }
-    ours_s.push_back(t1 - t0);
-    theirs_s.push_back(t2 - t1);
   }
-  double a = median(ours_s), b = median(theirs_s);
+  double a = sprout::bench::median(ours_s), b = sprout::bench::median(theirs_s);
   double size_mib = bytes / 1048576.0;
   std::printf("md5 of %.0f MiB (median of %d runs, digest %s)\n", size_mib, runs, ours.c_str());
   std::printf("  Util::md5file  %8.1f ms  %8.1f MiB/s\n", a * 1e3, size_mib / a);
   std::printf("  md5sum         %8.1f ms  %8.1f MiB/s  (includes process start)\n", b * 1e3, size_mib / b);
   std::printf("  ratio md5sum time / Util::md5file time: %.2f (above 1: we are faster)\n", b / a);
+  sprout::bench::print_result({"MD5 of one 200 MiB file vs md5sum", sprout::bench::figure(size_mib / a, "MiB/s"),
+                               sprout::bench::figure(size_mib / b, "MiB/s"), b / a, "1", "1"});
   return 0;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_result.h"
 #include "engine/web/stream_handler.h"
 #include "engine/web/web_request.h"
 #include "engine/web/web_system.h"
@@ -188,5 +189,7 @@ int main() {
               mib / best_curl, mib / best_sprout);
   std::printf("ratio web_download sprout/curl = %.2f (target >= %.2f) %s\n", ratio, kTarget,
               ratio >= kTarget ? "ok" : "BELOW TARGET");
+  sprout::bench::print_result({"web download, 200 MiB at 60 fps vs curl -o", sprout::bench::figure(mib / best_sprout, "MiB/s"),
+                               sprout::bench::figure(mib / best_curl, "MiB/s"), ratio, "1 (frame loop)", "1"});
   return 0;
 }

@@ -12,6 +12,11 @@
 
 namespace sprout::test {
 
+// A loopback port that was free a moment ago (another process may take it before it is bound).
+uint16_t free_loopback_port();
+// True when something accepts connections on the loopback port.
+bool loopback_port_open(uint16_t port);
+
 class NginxServer {
  public:
   // The nginx binary, or "" when none is installed.

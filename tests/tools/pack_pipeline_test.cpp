@@ -19,6 +19,7 @@
 #include "lua/lua_manager.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/tools/pack_test_support.h"
+#include "tools/pack/output_folder.h"
 
 namespace sprout::tools {
 namespace {
@@ -299,6 +300,20 @@ TEST_F(PackPipelineTest, AssetBundlesAndManifests) {
   ASSERT_TRUE(pm);
   EXPECT_TRUE(pm->GetDirectDependencies("puzzle_board.bundle").empty());
   puzzle->unload(true);
+}
+
+// Catches output that depends on how the work was spread over threads: a digest stored for the
+// wrong file or package, or entries in another order. One thread must give the same bytes.
+TEST_F(PackPipelineTest, OneThreadGivesTheSameOutput) {
+  std::string single = *dir_ / "single";
+  PackResult r = test::pack_quietly(src(), single, false, 1);
+  ASSERT_EQ(r.status, PackStatus::Ok) << r.error;
+  std::vector<std::string> files = test::files_below(out());
+  ASSERT_EQ(test::files_below(single), files);
+  for (const auto& rel : files) {
+    if (rel == OutputFolder::kReportName) continue;  // holds the pack's duration
+    EXPECT_EQ(test::read_file_bytes(single + "/" + rel), test::read_file_bytes(out() + "/" + rel)) << rel;
+  }
 }
 
 }  // namespace

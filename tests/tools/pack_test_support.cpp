@@ -71,12 +71,13 @@ void add_hub_media(const std::string& src) {
   }
 }
 
-tools::PackResult pack_quietly(const std::string& src, const std::string& out, bool force) {
+tools::PackResult pack_quietly(const std::string& src, const std::string& out, bool force, size_t threads) {
   tools::PackProgress progress(tools::PackProgress::Style::Quiet, stdout);
   tools::PackOptions options;
   options.source_dir = src;
   options.out_dir = out;
   options.force = force;
+  options.threads = threads;
   return tools::run_pack(options, progress);
 }
 

@@ -23,7 +23,7 @@ std::vector<uint8_t> png_bytes(int width, int height, uint8_t shade);
 std::vector<uint8_t> wav_bytes(int frames);
 
 // A pack with no progress output.
-tools::PackResult pack_quietly(const std::string& src, const std::string& out, bool force = false);
+tools::PackResult pack_quietly(const std::string& src, const std::string& out, bool force = false, size_t threads = 0);
 
 void write_file(const std::string& path, const std::string& text);
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <string>
+
 #include "engine/io/zip_extract.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/tools/pack_test_support.h"
@@ -75,6 +79,46 @@ TEST(ZipPackageWriter, RefusesEmptyAndDuplicatePackages) {
   twice.add_file("a/a.txt", dir / "a.txt");
   EXPECT_FALSE(twice.write(dir / "twice.zip", &error));
   EXPECT_NE(error.find("added twice"), std::string::npos) << error;
+}
+
+// Catches entries deflated on the pool with a wrong CRC, size or method (the extractor then
+// refuses them or writes other bytes), noise deflated instead of stored, and bytes that change
+// with the thread count.
+TEST(ZipPackageWriter, EntriesDeflatedInParallelExtractWhole) {
+  test::TempDir dir;
+  ZipPackageWriter zip;
+  std::map<std::string, std::string> contents;
+  for (int i = 0; i < 40; ++i) {
+    std::string text;
+    for (int k = 0; k < 300 + i * 50; ++k) text += "level " + std::to_string(k % 17) + " score\n";
+    if (i % 10 == 0) {  // noise: does not shrink, so stored
+      text.assign(20000, '\0');
+      uint64_t state = 0x9e3779b97f4a7c15ull + static_cast<uint64_t>(i);
+      for (char& c : text) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        c = static_cast<char>(state);
+      }
+    }
+    std::string rel = "raw/d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".txt";
+    test::write_file(dir / ("src" + std::to_string(i)), text);
+    zip.add_file(rel, dir / ("src" + std::to_string(i)));
+    contents[rel] = text;
+  }
+  std::string error;
+  ASSERT_TRUE(zip.write(dir / "one.zip", &error, 1)) << error;
+  ASSERT_TRUE(zip.write(dir / "many.zip", &error, 4)) << error;
+  EXPECT_EQ(test::md5_of_file(dir / "one.zip"), test::md5_of_file(dir / "many.zip"));
+
+  auto result = engine::extract_zip_file(dir / "many.zip", dir / "out");
+  ASSERT_TRUE(result.ok) << result.error;
+  for (const auto& [rel, text] : contents) EXPECT_EQ(test::read_file_text(dir / ("out/" + rel)), text) << rel;
+  // Deflated text makes the package far smaller than its files; the noise stays as large.
+  uint64_t total = 0;
+  for (const auto& [rel, text] : contents) total += text.size();
+  EXPECT_LT(std::filesystem::file_size(dir / "many.zip"), total / 2);
+  EXPECT_GT(std::filesystem::file_size(dir / "many.zip"), 4u * 20000u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tools/pack/lua_bundle_builder.h"
 #include "tools/pack/lua_library.h"
 #include "tools/pack/pack_progress.h"
+#include "tools/pack/parallel_jobs.h"
 #include "tools/pack/zip_package_writer.h"
 
 namespace sprout::tools {
@@ -141,12 +142,17 @@ BuiltVersion AppVersionBuilder::build(size_t threads, PackProgress& progress, Pa
       std::string key = engine::fold_asset_name(rel);
       auto [it, fresh] = folded.emplace(key, rel);
       if (!fresh) throw PackError(label_ + ": '" + rel + "' and '" + it->second + "' differ only in case");
-      std::string path = out.tree_dir + "/" + rel;
-      out.files.push_back({rel, md5_of(path, label_ + ": " + rel)});
-      std::error_code ec;
-      out.tree_bytes += fs::file_size(path, ec);
+      out.files.push_back({rel, ""});
     }
   }
+  std::vector<uintmax_t> sizes(out.files.size());
+  run_parallel(out.files.size(), threads, [&](size_t i) {
+    std::string path = out.tree_dir + "/" + out.files[i].path;
+    out.files[i].md5 = md5_of(path, label_ + ": " + out.files[i].path);
+    std::error_code ec;
+    sizes[i] = fs::file_size(path, ec);
+  });
+  for (uintmax_t size : sizes) out.tree_bytes += size;
   out.list_text = format_file_list(out.files);
 
   progress.phase(label_ + ": packages");
@@ -154,20 +160,22 @@ BuiltVersion AppVersionBuilder::build(size_t threads, PackProgress& progress, Pa
   const std::string server_names[3] = {app_.name + "lua.zip", app_.name + ".zip", app_.name + "raw.zip"};
   const std::vector<std::string>* groups[3] = {&lua_written, &bundle_written, &raw_written};
   const std::string folders[3] = {app_.lua_folder, app_.name, app_.raw_folder};
-  for (int i = 0; i < 3; ++i) {
+  // The three packages are independent: each is written and digested on a thread of its own.
+  out.packages.resize(3);
+  run_parallel(3, threads, [&](size_t i) {
     // Every app gets all three packages, an empty one holding just its folder entry: the
     // installer copies and extracts all three of a packaged app, and a missing one would be
     // logged as an error on every first run.
     ZipPackageWriter zip;
     zip.add_folder(folders[i]);
     for (const auto& rel : *groups[i]) zip.add_file(rel, out.tree_dir + "/" + rel);
-    BuiltPackage pkg;
+    BuiltPackage& pkg = out.packages[i];
     pkg.server_name = server_names[i];
-    pkg.assets_name = assets_names[static_cast<size_t>(i)];
+    pkg.assets_name = assets_names[i];
     pkg.path = package_dir + "/" + pkg.server_name;
     pkg.entries = zip.entry_names();
     std::string error;
-    if (!zip.write(pkg.path, &error))
+    if (!zip.write(pkg.path, &error, threads))
       throw PackError(label_ + ": cannot write the package " + pkg.server_name + ": " + error);
     pkg.md5 = md5_of(pkg.path, label_ + ": " + pkg.server_name);
     std::error_code ec;
@@ -176,9 +184,8 @@ BuiltVersion AppVersionBuilder::build(size_t threads, PackProgress& progress, Pa
       throw PackError(label_ + ": the package " + pkg.server_name + " is larger than the 2 GB a meta file can state");
     }
     pkg.size = static_cast<int32_t>(size);
-    out.packages.push_back(std::move(pkg));
-    progress.advance(1, server_names[i]);
-  }
+  });
+  for (const auto& name : server_names) progress.advance(1, name);
   progress.advance(1);
   return out;
 }

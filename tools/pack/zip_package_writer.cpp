@@ -5,11 +5,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <vector>
+
+#include "tools/pack/deflated_entry.h"
+#include "tools/pack/parallel_jobs.h"
 
 namespace sprout::tools {
 namespace {
+
+// Input deflated ahead of libzip, held in memory until the archive is written.
+constexpr uint64_t kPredeflateBytes = 256u << 20;
 
 // 2000-01-01 00:00:00 in MS-DOS date and time fields, as the bundles use.
 constexpr uint16_t kDosDate = ((2000 - 1980) << 9) | (1 << 5) | 1;
@@ -72,7 +80,7 @@ std::vector<std::string> ZipPackageWriter::entry_names() const {
   return names;
 }
 
-bool ZipPackageWriter::write(const std::string& path, std::string* error) const {
+bool ZipPackageWriter::write(const std::string& path, std::string* error, size_t threads) const {
   auto fail = [&](const std::string& why) {
     if (error) *error = path + ": " + why;
     return false;
@@ -83,6 +91,31 @@ bool ZipPackageWriter::write(const std::string& path, std::string* error) const 
   std::map<std::string, std::string> sources;
   for (const auto& f : files_) {
     if (!sources.emplace(f.entry, f.source).second) return fail("entry '" + f.entry + "' added twice");
+  }
+
+  // The files, in index order up to kPredeflateBytes of input, are deflated up front in
+  // parallel and held until the archive is closed; the rest, and files too large to hold, are
+  // left to libzip. The split depends only on the sizes, so the bytes never depend on threads.
+  std::vector<const std::string*> files;
+  for (const auto& name : names) {
+    if (name.back() != '/') files.push_back(&name);
+  }
+  std::vector<DeflatedEntry> deflated(files.size());
+  std::vector<char> predeflated(files.size(), 0);
+  uint64_t taken = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::error_code ec;
+    uint64_t size = std::filesystem::file_size(sources.at(*files[i]), ec);
+    if (ec || size > DeflatedEntry::kMaxBytes || compressed_already(*files[i]) || taken + size > kPredeflateBytes) continue;
+    taken += size;
+    predeflated[i] = 1;
+  }
+  run_parallel(files.size(), threads, [&](size_t i) {
+    if (predeflated[i] && !deflated[i].deflate(sources.at(*files[i]))) predeflated[i] = 0;
+  });
+  std::map<std::string, DeflatedEntry*> ready;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (predeflated[i]) ready[*files[i]] = &deflated[i];
   }
 
   int code = 0;
@@ -105,14 +138,16 @@ bool ZipPackageWriter::write(const std::string& path, std::string* error) const 
       index = zip_dir_add(archive, name.substr(0, name.size() - 1).c_str(), ZIP_FL_ENC_UTF_8);
       if (index < 0) return abandon("cannot add folder '" + name + "'");
     } else {
-      zip_source_t* src = zip_source_file(archive, sources.at(name).c_str(), 0, -1);
+      auto pre = ready.find(name);
+      bool use_pre = pre != ready.end() && !pre->second->better_stored();
+      zip_source_t* src = use_pre ? pre->second->source(archive) : zip_source_file(archive, sources.at(name).c_str(), 0, -1);
       if (!src) return abandon("cannot read '" + sources.at(name) + "'");
       index = zip_file_add(archive, name.c_str(), src, ZIP_FL_ENC_UTF_8);
       if (index < 0) {
         zip_source_free(src);
         return abandon("cannot add '" + name + "'");
       }
-      bool deflate = !compressed_already(name) && worth_deflating(sources.at(name));
+      bool deflate = pre != ready.end() ? use_pre : !compressed_already(name) && worth_deflating(sources.at(name));
       if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
                                    0) != 0) {
         return abandon("cannot set the compression of '" + name + "'");

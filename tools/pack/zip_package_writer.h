@@ -5,6 +5,7 @@
 // the same MD5 in the meta files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@ class ZipPackageWriter {
 
   // The entry names in archive order, folders ending in "/".
   std::vector<std::string> entry_names() const;
-  // Writes the archive to `path` (replacing it). False with `error` set on failure.
-  bool write(const std::string& path, std::string* error) const;
+  // Writes the archive to `path` (replacing it). False with `error` set on failure. Entries are
+  // deflated on up to `threads` threads (the caller's and the engine's pool); the bytes written
+  // do not depend on the count.
+  bool write(const std::string& path, std::string* error, size_t threads = 1) const;
 
  private:
   struct File {

@@ -19,7 +19,10 @@
 namespace sprout::tools {
 
 struct ConnectionLimits {
-  int max_connections = 32;
+  // Threads are made only as connections need them, so a high cap costs nothing until used;
+  // it must cover a few updaters' parallel downloads on kept-alive connections, each of which
+  // holds its thread until it has been idle for `idle_timeout`.
+  int max_connections = 256;
   std::chrono::milliseconds request_timeout{10000};
   std::chrono::milliseconds stall_timeout{5000};
   std::chrono::milliseconds idle_timeout{2000};

@@ -87,6 +87,24 @@ TEST_F(ServeLimitsTest, StalledClientsBelowTheCapDoNotDelayOthers) {
   for (int fd : clients_) EXPECT_FALSE(closed_by_peer(fd, milliseconds(0)));
 }
 
+// Guards the default cap against an updater's parallel downloads: 50 kept-alive connections,
+// each idle after its answer, are all kept (none refused and closed), and a newcomer is served.
+TEST_F(ServeLimitsTest, DefaultCapKeepsManyIdleKeptAliveConnections) {
+  start({});
+  const std::string request = "GET /android/test/1/app.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  for (int i = 0; i < 50; ++i) {
+    int fd = connect_loopback(port());
+    ASSERT_GE(fd, 0);
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    clients_.push_back(fd);
+  }
+  std::this_thread::sleep_for(milliseconds(300));  // answered; a refused one would be closed by now
+  for (int fd : clients_) EXPECT_FALSE(closed_by_peer(fd, milliseconds(0)));
+  auto r = raw_request(port(), "GET", "/android/test/1/app.txt");
+  EXPECT_EQ(r.status, 200);
+  for (const auto& line : lines()) EXPECT_EQ(line.find(" 503 "), std::string::npos) << line;
+}
+
 // Guards the cap and the time-outs: past the cap a client is refused at once (not left
 // waiting), the stalled connections are closed after the request time-out, and then normal
 // clients are served again; every one of them leaves a log line naming its client.
