@@ -31,6 +31,7 @@
 #include "bench/support/delay_proxy.h"
 #include "bench/support/process.h"
 #include "config/app_const.h"
+#include "content/downloader/download_single_files.h"
 #include "content/downloader/md5.h"
 #include "content/downloader/single_streaming_web_request.h"
 #include "content/update/app_update_and_downloader.h"
@@ -49,9 +50,9 @@ using sprout::bench::figure;
 using sprout::bench::print_result;
 using sprout::bench::run_timed;
 
-// Downloads the updater starts in one frame. Today it starts one per frame and has no setting
-// for it; once it has, set it from here and name the figure after it.
-constexpr int kDownloadStartsPerFrame = 1;
+// Downloads the updater may start in one frame: the default (one) and the sample hub's setting
+// ("downloadStartsPerFrame" in its build settings: the download manager's maxLoadingCount).
+const int kDownloadStartsPerFrame[] = {1, sprout::CustomDownloader::DownloadSingleFiles::maxLoadingCount};
 constexpr std::chrono::milliseconds kLinkDelay{50};
 constexpr int kRounds = 2;
 
@@ -181,28 +182,31 @@ void bench_changed_files(const fs::path& work, sprout::test::NginxServer& nginx)
     const char* name;
     uint16_t port;
   };
-  std::printf("update of %d changed 16 KiB files at 60 frames/s, %d download start(s) per frame\n", n,
-              kDownloadStartsPerFrame);
-  for (const Link& link : {Link{"loopback", nginx.port()}, Link{"50 ms link", proxy.port()}}) {
-    double best = 1e9, best_curl = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-      double a = ours(link.port);
-      double b = curl(link.port);
-      if (a < 0 || b < 0) {
-        std::printf("  %s: a round failed (sprout %.3f s, curl %.3f s)\n", link.name, a, b);
-        ++failures;
-        return;
+  for (int starts : kDownloadStartsPerFrame) {
+    sprout::content_settings().download_starts_per_frame = starts;
+    std::printf("update of %d changed 16 KiB files at 60 frames/s, %d download start(s) per frame\n", n, starts);
+    for (const Link& link : {Link{"loopback", nginx.port()}, Link{"50 ms link", proxy.port()}}) {
+      double best = 1e9, best_curl = 1e9;
+      for (int round = 0; round < kRounds; ++round) {
+        double a = ours(link.port);
+        double b = curl(link.port);
+        if (a < 0 || b < 0) {
+          std::printf("  %s: a round failed (sprout %.3f s, curl %.3f s)\n", link.name, a, b);
+          ++failures;
+          return;
+        }
+        best = std::min(best, a);
+        best_curl = std::min(best_curl, b);
       }
-      best = std::min(best, a);
-      best_curl = std::min(best_curl, b);
+      std::printf("  %-11s sprout %7.0f files/s (%.3f s), curl --parallel-max 10 %7.0f files/s (%.3f s)\n", link.name,
+                  n / best, best, n / best_curl, best_curl);
+      print_result({std::string("update, 16 KiB files at 60 fps, ") + std::to_string(starts) +
+                        " start/frame, " + link.name + ", vs curl --parallel-max 10",
+                    figure(n / best, "files/s"), figure(n / best_curl, "files/s"), best_curl / best, "1 (frame loop)",
+                    "1"});
     }
-    std::printf("  %-11s sprout %7.0f files/s (%.3f s), curl --parallel-max 10 %7.0f files/s (%.3f s)\n", link.name,
-                n / best, best, n / best_curl, best_curl);
-    print_result({std::string("update, 16 KiB files at 60 fps, ") + std::to_string(kDownloadStartsPerFrame) +
-                      " start/frame, " + link.name + ", vs curl --parallel-max 10",
-                  figure(n / best, "files/s"), figure(n / best_curl, "files/s"), best_curl / best, "1 (frame loop)",
-                  "1"});
   }
+  sprout::reset_content_settings();
   fs::remove_all(curl_out);
   fs::remove_all(data);
 }
