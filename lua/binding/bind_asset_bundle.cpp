@@ -87,14 +87,20 @@ int w_load_asset(lua_State* L) {
 int w_load_all_assets(lua_State* L) {
   AssetBundle& bundle = self(L);
   std::optional<AssetKind> kind = kind_at(L, 2);
+  constexpr AssetKind kKinds[] = {AssetKind::Texture, AssetKind::Sprite,  AssetKind::Text,
+                                  AssetKind::AudioClip, AssetKind::Prefab, AssetKind::Manifest};
   lua_newtable(L);
   int i = 1;
+  // Names are listed once each, but a texture and its sprite may share one: every kind of a
+  // name is its own asset.
   for (const std::string& name : bundle.all_asset_names()) {
-    if (kind && !bundle.contains(name, *kind)) continue;
-    engine::LoadedAsset a = kind ? bundle.load_asset(name, *kind) : bundle.load_asset(name);
-    if (!a) continue;
-    push_asset(L, a);
-    lua_rawseti(L, -2, i++);
+    for (AssetKind k : kKinds) {
+      if ((kind && k != *kind) || !bundle.contains(name, k)) continue;
+      engine::LoadedAsset a = bundle.load_asset(name, k);
+      if (!a) continue;
+      push_asset(L, a);
+      lua_rawseti(L, -2, i++);
+    }
   }
   return 1;
 }
