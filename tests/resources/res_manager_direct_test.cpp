@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "config/path_util.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "tests/resources/res_manager_test_fixture.h"
@@ -82,7 +81,7 @@ TEST_F(ResManagerDirectTest, TakesTheRightCopyAndMakesTheTexture) {
 TEST_F(ResManagerDirectTest, FailsPlainlyAndRemembersNothing) {
   auto missing = load_texture("none.png");
   ASSERT_EQ(missing->failed.size(), 1u);
-  const std::string url = PathUtil::streamingAssetPath() + "none.png";
+  const std::string url = assets_dir_ + "/none.png";  // the package folder on a desktop build
   EXPECT_EQ(missing->failed[0], url);
   EXPECT_TRUE(log_->contains("ResManager>>>>> LoadTexture2DFromStreamingAsset Fail:" + url));
   EXPECT_FALSE(log_->contains("none.png.txt"));
