@@ -4,7 +4,8 @@
 // access here turns them over. A pixel outside the texture reads as the wrap mode says (clamped
 // or repeated) and is not written. Pixel access on a texture that is not readable logs an
 // error and reads transparent black / changes nothing. Sizes are bounded as decoders bound
-// them, so a script cannot ask for an allocation that would take the hub down.
+// them, and one GetPixels call reads a bounded block, so a script cannot ask for an allocation
+// that would take the hub down.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,9 @@ namespace {
 const lua::EnumInfo kWrapMode{"TextureWrapMode", {{"Repeat", 0}, {"Clamp", 1}}};
 const lua::EnumInfo kFilterMode{"FilterMode", {{"Point", 0}, {"Bilinear", 1}}};
 const char* const kActiveKey = "sprout.RenderTexture.active";
+// Most colours one GetPixels call gives: each is a Lua value of its own, and a whole 8192 x 8192
+// texture as a table would take gigabytes from the hub.
+constexpr long long kMaxPixelsPerCall = 2048LL * 2048LL;
 
 Texture& self(lua_State* L) { return *lua::check_object<Texture>(L, 1); }
 
@@ -140,6 +144,10 @@ engine::RectInt block_at(lua_State* L, int idx, const Texture& t) {
 int w_get_pixels(lua_State* L) {
   Texture& t = self(L);
   engine::RectInt r = block_at(L, 2, t);
+  if (static_cast<long long>(r.width) * r.height > kMaxPixelsPerCall) {
+    lua::raise("GetPixels of " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+               " pixels: read at most " + std::to_string(kMaxPixelsPerCall) + " per call, in blocks");
+  }
   if (!readable_for(t, "GetPixels")) {
     lua_newtable(L);
     return 1;

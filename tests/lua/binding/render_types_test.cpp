@@ -89,6 +89,7 @@ TEST_F(RenderTypesTest, TexturePixelsAreBoundedAndReadBack) {
       {"Texture2D(100000, 100000)", "bad texture size"},
       {"RenderTexture(20000, 1)", "bad texture size"},
       {"t:GetPixels(2, 0, 2, 1)", "is not inside"},
+      {"Texture2D(4096, 2048):GetPixels()", "read at most 4194304 per call"},
       {"t:GetPixels(0, -1, 1, 1)", "is not inside"},
       {"t:SetPixels({Color.red})", "needs 6 colours"},
       {"t:SetPixels(0, 0, 1, 1, {1})", "Color expected"},
