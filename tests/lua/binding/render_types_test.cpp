@@ -201,6 +201,10 @@ TEST_F(RenderTypesTest, RenderersOwnTheirMaterial) {
   for (const char* expr : truths) EXPECT_TRUE(boolean(expr)) << expr;
   EXPECT_EQ(engine::SpriteRenderer::default_material()->get_color("_Color", engine::Color::white()),
             engine::Color::white());
+  // A new shared material ends the renderer's own copy: the next `material` copies the new one.
+  run("other = Material('Unlit/Texture'); other:SetFloat('_Alpha', 0.5); a.sharedMaterial = other");
+  EXPECT_TRUE(boolean("a.material ~= other and a.material:GetFloat('_Alpha') == 0.5 and a.material == a.material"));
+  EXPECT_TRUE(boolean("a.material:GetColor('_Color') == Color.clear and a.sharedMaterial == a.material"));
   run("m = GameObject.New('m'):AddComponent(MeshRenderer); m.mesh = Mesh()");
   EXPECT_TRUE(boolean("m.mesh.vertexCount == 0 and m.sharedMaterial.shader.name == 'Unlit/Texture'"));
 }
