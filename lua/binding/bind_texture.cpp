@@ -62,6 +62,14 @@ int wrap(int v, int n, engine::WrapMode mode) {
   return m < 0 ? m + n : m;
 }
 
+// A rectangle coordinate as whole pixels, held where no later sum can overflow (anything past
+// the largest texture is clipped away anyway).
+int to_pixels(float v) {
+  constexpr float kLimit = 4.0f * engine::Image::kMaxDimension;
+  if (!(v > -kLimit)) return -static_cast<int>(kLimit);  // also NaN
+  return v < kLimit ? static_cast<int>(v) : static_cast<int>(kLimit);
+}
+
 // The engine row of script row y (counted from the bottom).
 int row_of(const Texture& t, int y) { return t.height() - 1 - y; }
 
@@ -204,16 +212,16 @@ int w_apply(lua_State* L) {
 int w_read_pixels(lua_State* L) {
   Texture& t = self(L);
   engine::Rect rect = arg<engine::Rect>(L, 2);
-  int dest_x = lua::check_int(L, 3);
-  int dest_y = lua::check_int(L, 4);
+  int dest_x = to_pixels(num(L, 3));
+  int dest_y = to_pixels(num(L, 4));
   lua_getfield(L, LUA_REGISTRYINDEX, kActiveKey);
   std::shared_ptr<RenderTexture> source = lua::opt_shared_ptr<RenderTexture>(L, -1);
   lua_pop(L, 1);
   if (!source) lua::raise("ReadPixels needs RenderTexture.active");
-  int x = static_cast<int>(rect.x);
-  int w = static_cast<int>(rect.width);
-  int h = static_cast<int>(rect.height);
-  int top = source->height() - (static_cast<int>(rect.y) + h);
+  int x = to_pixels(rect.x);
+  int w = to_pixels(rect.width);
+  int h = to_pixels(rect.height);
+  int top = source->height() - (to_pixels(rect.y) + h);
   int dest_top = t.height() - (dest_y + h);
   t.read_pixels(*source, engine::RectInt{x, top, w, h}, dest_x, dest_top);
   return 0;

@@ -110,7 +110,8 @@ TEST_F(RenderTypesTest, TexturePixelsAreBoundedAndReadBack) {
   auto rt = lua::check_shared_ptr<engine::Texture>(L(), (lua_getglobal(L(), "rt"), -1));
   lua_pop(L(), 1);
   rt->mutable_image().set_pixel(1, 3, {0, 255, 0, 255});  // script (1, 0)
-  run("dst:ReadPixels(Rect.New(1, 0, 1, 1), 0, 1); RenderTexture.active = nil");
+  run("dst:ReadPixels(Rect.New(1, 0, 1, 1), 0, 1)");
+  run("dst:ReadPixels(Rect.New(1e30, -1e30, 1e30, 0/0), 2e9, -2e9); RenderTexture.active = nil");  // clipped away
   EXPECT_TRUE(boolean("dst:GetPixel(0, 1) == Color.green and dst:GetPixel(0, 0) == Color.clear"));
   EXPECT_TRUE(boolean("RenderTexture.active == nil and rt.width == 4"));
 
