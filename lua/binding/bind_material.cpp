@@ -33,7 +33,7 @@ Material& self(lua_State* L) { return *lua::check_object<Material>(L, 1); }
 
 // The property argument at idx: a name or an id.
 int property_at(lua_State* L, int idx) {
-  if (lua_type(L, idx) == LUA_TNUMBER) return static_cast<int>(lua_tointeger(L, idx));
+  if (lua_type(L, idx) == LUA_TNUMBER) return lua::check_int(L, idx);
   return ShaderProperty::id(lua::check_string(L, idx));
 }
 
