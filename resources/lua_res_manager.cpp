@@ -74,6 +74,36 @@ int w_load_asset(lua_State* L) {
   return 0;
 }
 
+// LoadTexture2DFromStreamingAsset(url, onLoaded(texture), isAsyncInIOS = true, readOnly = true,
+//                                 onLoadFailed(url)?, useSearchPath = true)
+int w_load_texture_direct(lua_State* L) {
+  ResManager* m = self(L);
+  std::string url(lua::check_string(L, 2));
+  auto on_loaded = lua::check_callback<std::shared_ptr<engine::Texture>>(L, 3, "ResManager.LoadTexture2DFromStreamingAsset");
+  bool async = lua::opt_bool(L, 4, true);
+  bool read_only = lua::opt_bool(L, 5, true);
+  auto on_failed = lua::check_callback<std::string>(L, 6, "ResManager.LoadTexture2DFromStreamingAsset");
+  bool use_search_path = lua::opt_bool(L, 7, true);
+  m->LoadTexture2DFromStreamingAsset(url, std::move(on_loaded), async, read_only, std::move(on_failed), use_search_path);
+  return 0;
+}
+
+// LoadSpriteFromStreamingAsset(url, onLoaded(sprite), pivot, isAsyncInIOS = true, onLoadFailed(url)?,
+//                              useSearchPath = true, meshType = 0)
+int w_load_sprite_direct(lua_State* L) {
+  ResManager* m = self(L);
+  std::string url(lua::check_string(L, 2));
+  auto on_loaded = lua::check_callback<std::shared_ptr<engine::Sprite>>(L, 3, "ResManager.LoadSpriteFromStreamingAsset");
+  glm::vec2 pivot = lua::is_none_or_nil(L, 4) ? glm::vec2(0.5f, 0.5f) : *lua::check_object<glm::vec2>(L, 4);
+  bool async = lua::opt_bool(L, 5, true);
+  auto on_failed = lua::check_callback<std::string>(L, 6, "ResManager.LoadSpriteFromStreamingAsset");
+  bool use_search_path = lua::opt_bool(L, 7, true);
+  int mesh_type = lua::opt_int(L, 8, 0);
+  m->LoadSpriteFromStreamingAsset(url, std::move(on_loaded), pivot, async, std::move(on_failed), use_search_path,
+                                  mesh_type);
+  return 0;
+}
+
 // LoadGroup({asset, ...}, onLoaded(assets), onProgress(assets, fraction)?)
 int w_load_group(lua_State* L) {
   ResManager* m = self(L);
@@ -306,6 +336,8 @@ SPROUT_LUA_BINDER(ResManager) {
       .static_property("IsInited", w_is_inited)
       .method("LoadAsset", w_load_asset)
       .method("LoadGroup", w_load_group)
+      .method("LoadTexture2DFromStreamingAsset", w_load_texture_direct)
+      .method("LoadSpriteFromStreamingAsset", w_load_sprite_direct)
       .method("GetAsset", w_get_asset)
       .static_method("GetPathName", w_get_path_name)
       .method("DisposeAsset", w_dispose_asset)

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/persistent_manager.h"
 #include "engine/core/task.h"
 #include "resources/res_manager_asset.h"
@@ -94,6 +96,26 @@ class ResManager : public engine::PersistentManager<ResManager> {
   // not cached (every record with containCache) and forgets loads in flight and failures.
   void DisposeAll(bool containCache = false);
 
+  // Direct loads: a texture or sprite by url (relative to the content folders, behind the
+  // searchPath when useSearchPath) without the tables above: nothing is shared, remembered or
+  // counted against maxLoadingCount, and the caller owns what it receives. The writable data
+  // folder's copy (plain or reversed) wins over the package's; the variant priorityLoadEncrypted
+  // names is requested first, then the other. When both fail the debug warning
+  // "ResManager>>>>> LoadTexture2DFromStreamingAsset Fail:" + URL is written and onLoadFailed
+  // gets that URL. Without onLoaded nothing is decoded. A url that would leave the content
+  // folders is refused (logged, onLoadFailed with the url, inside the call). isAsyncInIOS is
+  // accepted for content and has no effect.
+  using OnTextureLoaded = std::function<void(const std::shared_ptr<engine::Texture>&)>;
+  using OnSpriteLoaded = std::function<void(const std::shared_ptr<engine::Sprite>&)>;
+  using OnUrlFailed = std::function<void(const std::string&)>;
+  void LoadTexture2DFromStreamingAsset(const std::string& url, OnTextureLoaded onLoaded, bool isAsyncInIOS = true,
+                                       bool readOnly = true, OnUrlFailed onLoadFailed = {}, bool useSearchPath = true);
+  // The same texture load kept readable, made into a sprite over the whole texture with the
+  // given pivot, 100 pixels per unit and the mesh type (0 full rectangle).
+  void LoadSpriteFromStreamingAsset(const std::string& url, OnSpriteLoaded onLoaded, glm::vec2 pivot,
+                                    bool isAsyncInIOS = true, OnUrlFailed onLoadFailed = {}, bool useSearchPath = true,
+                                    int meshType = 0);
+
   // Reverses the bytes in place and returns them.
   static std::vector<uint8_t>& ReverseBytes(std::vector<uint8_t>& bytes);
 
@@ -114,6 +136,7 @@ class ResManager : public engine::PersistentManager<ResManager> {
   engine::Task WaitForLoading(AssetRef asset, OnLoaded onLoaded, OnLoadFailed onLoadFailed);
   engine::Task LoadBuiltin(AssetRef asset, OnLoaded onLoaded, OnLoadFailed onLoadFailed);
   engine::Task LoadFile(AssetRef asset, OnLoaded onLoaded, OnLoadFailed onLoadFailed);
+  engine::Task LoadDirect(std::string url, OnTextureLoaded onLoaded, bool readOnly, OnUrlFailed onLoadFailed);
   engine::Task LoadAtlas(std::string description, AssetRef asset, OnLoaded onLoaded, OnLoadFailed onLoadFailed);
   // Decodes file or request bytes by the record's type and reports the outcome.
   engine::Task Decode(std::vector<uint8_t> bytes, bool reversed, AssetRef asset, OnLoaded onLoaded,

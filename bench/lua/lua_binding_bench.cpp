@@ -18,6 +18,7 @@
 #include "engine/registry/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/render/sprite_renderer.h"
 #include "lua/binding/lua_binder.h"
 #include "lua/binding/lua_box.h"
 #include "lua/binding/lua_state.h"
@@ -185,6 +186,18 @@ void BM_BoundPropertyGet(benchmark::State& state) {
 }
 BENCHMARK(BM_BoundPropertyGet)->Unit(benchmark::kMicrosecond);
 
+// A property of an engine type scripts touch every frame: a sprite renderer's sorting order.
+void BM_EngineTypeProperty(benchmark::State& state) {
+  engine::Engine engine;
+  auto* r = engine::GameObject::create("sprite")->add_component<engine::SpriteRenderer>();
+  Vm vm("", "local n = ... local o = renderer local x for i = 1, n do x = o.sortingOrder end");
+  lua::push_object(vm.state->L(), r);
+  lua_setglobal(vm.state->L(), "renderer");
+  for (auto _ : state) vm.run();
+  per_call(state);
+}
+BENCHMARK(BM_EngineTypeProperty)->Unit(benchmark::kMicrosecond);
+
 // A property the registry made from a serialized field (through the field's accessors and a
 // field value), on a scene object.
 void BM_RegisteredFieldGet(benchmark::State& state) {
@@ -259,7 +272,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (raw <= 0) return;
     for (const char* name :
          {"BM_BoundMethod", "BM_BoundMethodOnSceneObject", "BM_HandWrittenMethod", "BM_BoundPropertyGet",
-          "BM_RegisteredFieldGet"}) {
+          "BM_EngineTypeProperty", "BM_RegisteredFieldGet"}) {
       if (times_.count(name)) {
         std::printf("%-30s %.2fx the raw lua_CFunction (target <= 2.00x)\n", name, times_[name] / raw);
         sprout::bench::print_result({std::string("Lua call, ") + name + " vs a raw lua_CFunction",

@@ -18,6 +18,7 @@ class MeshRenderer : public Renderer {
 
   // The material a renderer without its own draws with: "Unlit/Texture" (white), shared.
   static const std::shared_ptr<Material>& default_material();
+  std::shared_ptr<Material> fallback_material() const override { return default_material(); }
 
   glm::vec3 sort_point() const override;
   bool draw(DrawContext& ctx) const override;

@@ -9,6 +9,15 @@ namespace sprout::engine {
 
 glm::vec3 Renderer::sort_point() const { return transform().position(); }
 
+const std::shared_ptr<Material>& Renderer::own_material() {
+  if (!owns_material_ || !material_) {
+    std::shared_ptr<Material> shared = material_ ? material_ : fallback_material();
+    material_ = shared ? std::make_shared<Material>(*shared) : std::make_shared<Material>();
+    owns_material_ = true;
+  }
+  return material_;
+}
+
 void Renderer::on_enable() { SceneRenderer::current().add_renderer(this); }
 
 void Renderer::on_disable() { SceneRenderer::current().remove_renderer(this); }

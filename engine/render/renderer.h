@@ -35,7 +35,16 @@ class Renderer : public Component {
   void set_sorting_order(int order) { sorting_order_ = order; }
   // Null draws with the renderer's default material.
   const std::shared_ptr<Material>& material() const { return material_; }
-  void set_material(std::shared_ptr<Material> material) { material_ = std::move(material); }
+  void set_material(std::shared_ptr<Material> material) {
+    material_ = std::move(material);
+    owns_material_ = false;
+  }
+  // The material this renderer alone draws with: on first use a copy of its shared material
+  // (or of its default), kept until set_material gives it another. Changing it changes no
+  // other renderer.
+  const std::shared_ptr<Material>& own_material();
+  // The material a renderer without its own draws with; null for none.
+  virtual std::shared_ptr<Material> fallback_material() const { return nullptr; }
 
   // The world point whose distance from the camera breaks ties of layer and order (farther
   // draws first).
@@ -50,6 +59,7 @@ class Renderer : public Component {
   int sorting_layer_id_ = 0;
   int sorting_order_ = 0;
   std::shared_ptr<Material> material_;
+  bool owns_material_ = false;
 };
 
 }  // namespace sprout::engine

@@ -29,6 +29,7 @@ class SpriteRenderer : public Renderer {
 
   // The material a renderer without its own draws with: "Sprites/Default", shared.
   static const std::shared_ptr<Material>& default_material();
+  std::shared_ptr<Material> fallback_material() const override { return default_material(); }
 
   // The sprite's rectangle in local units after flipping; empty without a sprite.
   Rect local_bounds() const;

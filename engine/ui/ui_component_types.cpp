@@ -1,5 +1,7 @@
 // The UI components under their content names, with their serialized fields: RectTransform,
-// Canvas, CanvasScaler, CanvasGroup, GraphicRaycaster, Image, Text, EventSystem.
+// Canvas, CanvasScaler, CanvasGroup, GraphicRaycaster, Image, RawImage, Text, EventSystem, and
+// the controls Button, Slider and ScrollRect (scripts see the first two as deriving from
+// "Selectable", which the Lua binding binds by itself).
 #include <memory>
 
 #include "engine/registry/component_fields.h"
@@ -9,8 +11,12 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/button.h"
 #include "engine/ui/graphic_raycaster.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_fields.h"
 #include "engine/ui/ui_image.h"
@@ -60,6 +66,37 @@ std::vector<FieldInfo> image_fields() {
   f.push_back(
       property_field<UIImage, bool>("preserveAspect", &UIImage::preserve_aspect, &UIImage::set_preserve_aspect));
   return f;
+}
+
+std::vector<FieldInfo> raw_image_fields() {
+  std::vector<FieldInfo> f = graphic_fields();
+  f.push_back(property_field<RawImage, std::shared_ptr<Texture>>("texture", &RawImage::texture, &RawImage::set_texture));
+  return f;
+}
+
+std::vector<FieldInfo> slider_fields() {
+  using S = Slider;
+  return {
+      property_field<S, bool>("interactable", &S::interactable, &S::set_interactable),
+      property_field<S, float>("minValue", &S::min_value, &S::set_min_value),
+      property_field<S, float>("maxValue", &S::max_value, &S::set_max_value),
+      property_field<S, bool>("wholeNumbers", &S::whole_numbers, &S::set_whole_numbers),
+      property_field<S, float>("value", &S::value, &S::set_value),
+      enum_field<S, SliderDirection>("direction", 0, 3, &S::direction, &S::set_direction),
+  };
+}
+
+std::vector<FieldInfo> scroll_rect_fields() {
+  using S = ScrollRect;
+  return {
+      property_field<S, bool>("horizontal", &S::horizontal, &S::set_horizontal),
+      property_field<S, bool>("vertical", &S::vertical, &S::set_vertical),
+      enum_field<S, MovementType>("movementType", 0, 2, &S::movement_type, &S::set_movement_type),
+      property_field<S, float>("elasticity", &S::elasticity, &S::set_elasticity),
+      property_field<S, bool>("inertia", &S::inertia, &S::set_inertia),
+      property_field<S, float>("decelerationRate", &S::deceleration_rate, &S::set_deceleration_rate),
+      property_field<S, float>("scrollSensitivity", &S::scroll_sensitivity, &S::set_scroll_sensitivity),
+  };
 }
 
 }  // namespace
@@ -118,6 +155,11 @@ SPROUT_COMPONENT_TYPES(EngineUI) {
                      });
   ComponentRegistry::register_component<GraphicRaycaster>("GraphicRaycaster");
   ComponentRegistry::register_component<UIImage>("Image", image_fields());
+  ComponentRegistry::register_component<RawImage>("RawImage", raw_image_fields());
+  ComponentRegistry::register_component<Button, Selectable>(
+      "Button", {property_field<Button, bool>("interactable", &Button::interactable, &Button::set_interactable)});
+  ComponentRegistry::register_component<Slider, Selectable>("Slider", slider_fields());
+  ComponentRegistry::register_component<ScrollRect>("ScrollRect", scroll_rect_fields());
   std::vector<FieldInfo> text = text_style_fields();
   text.push_back(property_field<Text, std::string>("text", &Text::text, &Text::set_text));
   ComponentRegistry::register_component<Text>("Text", std::move(text));

@@ -1,15 +1,16 @@
 // Vector3 for scripts: a value (copied across), fields x, y, z, arithmetic and the usual helpers.
 #include <cmath>
-#include <cstdio>
 
 #include <glm/glm.hpp>
 
 #include "lua/binding/lua_binder.h"
 #include "lua/binding/lua_box.h"
 #include "lua/binding/value_binding.h"
+#include "lua/binding/vector_binding.h"
 
 using sprout::lua::check_number;
 using sprout::lua::opt_number;
+using sprout::lua::vectors::normalized;
 
 namespace lua = sprout::lua;
 using namespace sprout::lua::values;
@@ -21,16 +22,6 @@ glm::vec3& self(lua_State* L, int idx = 1) { return arg<glm::vec3>(L, idx); }
 int w_new(lua_State* L) {
   return ret(L, glm::vec3(opt_number(L, 1, 0), opt_number(L, 2, 0), opt_number(L, 3, 0)));
 }
-
-
-glm::vec3 normalized(glm::vec3 v) {
-  float m = glm::length(v);
-  return m > 1e-5f ? v / m : glm::vec3(0);
-}
-
-int w_magnitude(lua_State* L) { return ret(L, glm::length(self(L))); }
-int w_sqr_magnitude(lua_State* L) { return ret(L, glm::dot(self(L), self(L))); }
-int w_normalized(lua_State* L) { return ret(L, normalized(self(L))); }
 
 int w_set(lua_State* L) {
   self(L) = glm::vec3(check_number(L, 2), check_number(L, 3), check_number(L, 4));
@@ -50,17 +41,11 @@ int w_s_right(lua_State* L) { return ret(L, glm::vec3(1, 0, 0)); }
 int w_s_forward(lua_State* L) { return ret(L, glm::vec3(0, 0, 1)); }
 int w_s_back(lua_State* L) { return ret(L, glm::vec3(0, 0, -1)); }
 
-int w_distance(lua_State* L) { return ret(L, glm::distance(self(L, 1), self(L, 2))); }
-int w_dot(lua_State* L) { return ret(L, glm::dot(self(L, 1), self(L, 2))); }
 int w_cross(lua_State* L) { return ret(L, glm::cross(self(L, 1), self(L, 2))); }
 int w_scale(lua_State* L) { return ret(L, self(L, 1) * self(L, 2)); }
 int w_min(lua_State* L) { return ret(L, glm::min(self(L, 1), self(L, 2))); }
 int w_max(lua_State* L) { return ret(L, glm::max(self(L, 1), self(L, 2))); }
 int w_normalize(lua_State* L) { return ret(L, normalized(self(L, 1))); }
-int w_lerp(lua_State* L) {
-  float t = glm::clamp(static_cast<float>(check_number(L, 3)), 0.0f, 1.0f);
-  return ret(L, glm::mix(self(L, 1), self(L, 2), t));
-}
 int w_lerp_unclamped(lua_State* L) {
   return ret(L, glm::mix(self(L, 1), self(L, 2), static_cast<float>(check_number(L, 3))));
 }
@@ -79,40 +64,16 @@ int w_move_towards(lua_State* L) {
   return ret(L, from + d / len * max_delta);
 }
 
-int w_add(lua_State* L) { return ret(L, self(L, 1) + self(L, 2)); }
-int w_sub(lua_State* L) { return ret(L, self(L, 1) - self(L, 2)); }
-int w_unm(lua_State* L) { return ret(L, -self(L, 1)); }
-int w_mul(lua_State* L) {
-  if (lua_type(L, 1) == LUA_TNUMBER) return ret(L, self(L, 2) * static_cast<float>(lua_tonumber(L, 1)));
-  return ret(L, self(L, 1) * static_cast<float>(check_number(L, 2)));
-}
-int w_div(lua_State* L) { return ret(L, self(L, 1) / static_cast<float>(check_number(L, 2))); }
-int w_eq(lua_State* L) {
-  glm::vec3 d = self(L, 1) - self(L, 2);
-  lua_pushboolean(L, glm::dot(d, d) < 1e-10f);
-  return 1;
-}
-int w_tostring(lua_State* L) {
-  glm::vec3 v = self(L);
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
-  lua_pushstring(L, buf);
-  return 1;
-}
-
 }  // namespace
 
 SPROUT_LUA_BINDER(Vector3) {
-  b.cls<glm::vec3>("Vector3")
-      .constructor(w_new)
+  auto c = b.cls<glm::vec3>("Vector3");
+  lua::vectors::add_common_members<glm::vec3>(c);
+  c.constructor(w_new)
       .property("x", member<&glm::vec3::x>.get, member<&glm::vec3::x>.set)
       .property("y", member<&glm::vec3::y>.get, member<&glm::vec3::y>.set)
       .property("z", member<&glm::vec3::z>.get, member<&glm::vec3::z>.set)
-      .property("magnitude", lua::guarded<w_magnitude>)
-      .property("sqrMagnitude", lua::guarded<w_sqr_magnitude>)
-      .property("normalized", lua::guarded<w_normalized>)
       .method("Set", lua::guarded<w_set>)
-      .method("Clone", lua::guarded<clone<glm::vec3>>)
       .method("Normalize", lua::guarded<w_normalize_in_place>)
       .static_property("zero", lua::guarded<w_s_zero>)
       .static_property("one", lua::guarded<w_s_one>)
@@ -122,23 +83,13 @@ SPROUT_LUA_BINDER(Vector3) {
       .static_property("right", lua::guarded<w_s_right>)
       .static_property("forward", lua::guarded<w_s_forward>)
       .static_property("back", lua::guarded<w_s_back>)
-      .static_method("Distance", lua::guarded<w_distance>)
-      .static_method("Dot", lua::guarded<w_dot>)
       .static_method("Cross", lua::guarded<w_cross>)
       .static_method("Scale", lua::guarded<w_scale>)
       .static_method("Min", lua::guarded<w_min>)
       .static_method("Max", lua::guarded<w_max>)
-      .static_method("Lerp", lua::guarded<w_lerp>)
       .static_method("LerpUnclamped", lua::guarded<w_lerp_unclamped>)
       .static_method("Angle", lua::guarded<w_angle>)
       .static_method("MoveTowards", lua::guarded<w_move_towards>)
-      .static_method("Magnitude", lua::guarded<w_magnitude>)
-      .static_method("Normalize", lua::guarded<w_normalize>)
-      .meta("__add", lua::guarded<w_add>)
-      .meta("__sub", lua::guarded<w_sub>)
-      .meta("__mul", lua::guarded<w_mul>)
-      .meta("__div", lua::guarded<w_div>)
-      .meta("__unm", lua::guarded<w_unm>)
-      .meta("__eq", lua::guarded<w_eq>)
-      .meta("__tostring", lua::guarded<w_tostring>);
+      .static_method("Magnitude", lua::guarded<lua::vectors::Ops<glm::vec3>::magnitude>)
+      .static_method("Normalize", lua::guarded<w_normalize>);
 }

@@ -159,6 +159,9 @@ SPROUT_LUA_BINDER(LuaEvent) {
       .method("Remove", w_remove)
       .method("Clear", w_clear)
       .method("Count", w_count)
+      .method("AddListener", w_add)
+      .method("RemoveListener", w_remove)
+      .method("RemoveAllListeners", w_clear)
       .property("alive", w_alive)
       .meta("__add", w_plus)
       .meta("__sub", w_minus);

@@ -4,6 +4,8 @@
 //   obj.OnDown:Remove(fn)     unsubscribe the latest subscription of fn (true if one went)
 //   obj.OnDown:Clear()        remove every handler, C++ ones included
 //   obj.OnDown:Count()
+//   AddListener, RemoveListener, RemoveAllListeners: Add, Remove and Clear under the names
+//   content uses for control events (button.onClick:AddListener(fn))
 //   obj.OnDown = obj.OnDown + fn    the same as Add (and `- fn` as Remove)
 //   obj.OnDown = fn / nil           replace every handler by fn / remove them all
 //

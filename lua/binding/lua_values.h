@@ -1,5 +1,5 @@
 // The engine's small structs that scripts get by value (copied in and out of Lua): vectors,
-// quaternions, colours and rectangles. Included by lua_box.h so that every translation unit
+// quaternions, colours, rectangles and rays. Included by lua_box.h so that every translation unit
 // agrees on how these types cross.
 #pragma once
 
@@ -10,6 +10,7 @@
 namespace sprout::engine {
 struct Color;
 struct Rect;
+struct Ray;
 }  // namespace sprout::engine
 
 namespace sprout::lua {
@@ -26,5 +27,7 @@ template <>
 struct IsValueType<engine::Color> : std::true_type {};
 template <>
 struct IsValueType<engine::Rect> : std::true_type {};
+template <>
+struct IsValueType<engine::Ray> : std::true_type {};
 
 }  // namespace sprout::lua

@@ -9,6 +9,8 @@
 
 #include <type_traits>
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <lua.hpp>
 
 #include "lua/binding/class_builder.h"
@@ -35,6 +37,13 @@ int ret(lua_State* L, const T& v) {
 
 // Argument idx as a float.
 inline float num(lua_State* L, int idx) { return static_cast<float>(check_number(L, idx)); }
+
+// Argument idx as a point: a Vector3, or a Vector2 with z 0 (scripts pass either where the
+// engine takes a screen or world point).
+inline glm::vec3 point3(lua_State* L, int idx) {
+  if (Box* b = to_box(L, idx); b && b->cls == &class_info<glm::vec2>()) return glm::vec3(arg<glm::vec2>(L, idx), 0.0f);
+  return arg<glm::vec3>(L, idx);
+}
 
 // self:Clone()
 template <class T>

@@ -66,6 +66,12 @@ TEST_F(RegisteredClassTest, FieldsAreProperties) {
       {"Text", "text", "'hi'", "c.text", "hi"},
       {"Text", "fontSize", "30", "c.fontSize", "30"},
       {"Lamp", "brightness", "0.75", "c.brightness", "0.75"},
+      {"SpriteRenderer", "flipY", "true", "tostring(c.flipY)", "true"},
+      {"MeshRenderer", "sortingLayerID", "2", "c.sortingLayerID", "2"},
+      {"RawImage", "raycastTarget", "false", "tostring(c.raycastTarget)", "false"},
+      {"Button", "interactable", "false", "tostring(c.interactable)", "false"},
+      {"Slider", "wholeNumbers", "true", "tostring(c.wholeNumbers)", "true"},
+      {"ScrollRect", "elasticity", "0.5", "c.elasticity", "0.5"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.type) + "." + k.property);
