@@ -106,6 +106,20 @@ bool GameObject::send_message(std::string_view name, const MessageValue& arg) {
   return handled;
 }
 
+bool GameObject::broadcast_message(std::string_view name, const MessageValue& arg) {
+  // The tree is taken first: handlers may add, move or destroy objects, and a child that was
+  // destroyed meanwhile is skipped.
+  std::vector<Ref<GameObject>> tree{Ref<GameObject>(this)};
+  for (size_t i = 0; i < tree.size(); ++i) {
+    for (Transform* child : tree[i]->transform().children()) tree.emplace_back(&child->game_object());
+  }
+  bool handled = false;
+  for (auto& ref : tree) {
+    if (GameObject* go = ref.get(); go && !go->destroy_pending_) handled |= go->send_message(name, arg);
+  }
+  return handled;
+}
+
 void GameObject::destroy() { Engine::current().world().destroy(this); }
 
 }  // namespace sprout::engine

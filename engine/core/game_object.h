@@ -86,6 +86,9 @@ class GameObject final : public Object {
 
   // Calls every component of this object that answers `name`; true when one did.
   bool send_message(std::string_view name, const MessageValue& arg = {});
+  // The same for this object and every object below it, parents before children; true when a
+  // component answered.
+  bool broadcast_message(std::string_view name, const MessageValue& arg = {});
 
   // Deferred to the end of the frame; children go with it.
   void destroy();
