@@ -18,9 +18,9 @@ engine::Ref<PoolManager>& instance() {
   return ref;
 }
 
-bool gone(const engine::Ref<engine::GameObject>& ref) { return !ref || ref->destroy_pending(); }
+bool gone(const engine::Ref<engine::GameObject>& ref) { return !ref || ref->destroy_requested(); }
 
-// Drops the copies destroyed while they waited.
+// Drops the copies destroyed (or due to be at the end of the frame) while they waited.
 void prune(std::deque<engine::Ref<engine::GameObject>>& pool) {
   pool.erase(std::remove_if(pool.begin(), pool.end(), gone), pool.end());
 }
@@ -108,7 +108,7 @@ engine::GameObject* PoolManager::Get(const std::shared_ptr<engine::Prefab>& pref
 void PoolManager::Init(const engine::Component& original, int count) { init_from(as_template(original), count); }
 
 void PoolManager::BackToPool(const std::string& name, engine::GameObject* object) {
-  if (!object || object->destroy_pending()) return;
+  if (!object || object->destroy_requested()) return;
   object->transform().set_parent(&transform());
   object->set_active(false);
   object->set_name(name);

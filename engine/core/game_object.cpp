@@ -51,6 +51,14 @@ Scene* GameObject::scene() const {
   return t->game_object().scene_;
 }
 
+bool GameObject::destroy_requested() const {
+  for (const Transform* t = transform_; t; t = t->parent()) {
+    const GameObject& go = t->game_object();
+    if (go.destroy_requested_ || go.destroy_pending_) return true;
+  }
+  return false;
+}
+
 void GameObject::set_active(bool active) {
   if (active_self_ == active) return;
   active_self_ = active;

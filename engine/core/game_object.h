@@ -39,6 +39,9 @@ class GameObject final : public Object {
   void set_tag(std::string tag) { tag_ = std::move(tag); }
   Scene* scene() const;
   bool destroy_pending() const { return destroy_pending_; }
+  // Destroy was called on this object or one above it: it goes at the end of the frame (or is
+  // going now).
+  bool destroy_requested() const;
 
   template <class T, class... A>
   T* add_component(A&&... args) {
@@ -107,6 +110,7 @@ class GameObject final : public Object {
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;
   bool destroy_pending_ = false;
+  bool destroy_requested_ = false;
   int layer_ = 0;
   std::string tag_ = "Untagged";
   Scene* scene_ = nullptr;
