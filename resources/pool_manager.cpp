@@ -60,7 +60,7 @@ void PoolManager::init_from(const Template& t, int count) {
   if (static_cast<int>(pool.size()) >= count) return;
   for (int i = 0; i < count; ++i) {
     engine::GameObject* copy = make_copy(t);
-    if (!copy) continue;
+    if (!copy) return;  // the template makes nothing (logged by the copy); the rest would fail alike
     copy->set_active(false);
     copy->set_name(t.pool);
     // A copy's wake-up code may have moved it; waiting copies live under the manager.
