@@ -42,6 +42,8 @@ class TreeCopy {
   }
 
   GameObject* build(Transform* parent) {
+    copies_.reserve(nodes_.size());
+    copy_of_.reserve(nodes_.size() * 4);
     for (size_t i = 0; i < nodes_.size(); ++i) {
       const Node& n = nodes_[i];
       Transform* under = n.parent < 0 ? parent : &copies_[static_cast<size_t>(n.parent)]->transform();
