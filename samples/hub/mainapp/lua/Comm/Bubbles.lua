@@ -6,6 +6,7 @@ function Bubbles.Blow(count)
   local pool = GameObject.New("[PoolManager]"):AddComponent(PoolManager)
   local bubble = GameObject.New("Bubble")
   bubble:SetActive(false)  -- the template itself never shows
+  pool:Init(bubble, count)
   local first = {}
   for i = 1, count do first[i] = pool:Get(bubble) end
   for _, b in ipairs(first) do pool:BackToPool("Bubble", b) end
