@@ -1,17 +1,13 @@
 // Default services of the app shell.
 #include "app/app_services.h"
 
-#include <random>
-
 #include "audio/audio_manager.h"
+#include "engine/core/random.h"
 
 namespace sprout {
 namespace {
 
-int random_track() {
-  static std::mt19937 rng{std::random_device{}()};
-  return std::uniform_int_distribution<int>(1, 3)(rng);
-}
+int random_track() { return engine::Random::shared().range(1, 4); }
 
 AppServices defaults() {
   AppServices s;

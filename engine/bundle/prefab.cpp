@@ -219,6 +219,15 @@ class Builder {
     }
   }
 
+  void place(const Placement& at) {
+    for (auto& r : roots_) {
+      if (GameObject* go = r.object.get()) {
+        Transform& t = go->transform();
+        apply_placement(t, at, t.local_position(), t.local_rotation());
+      }
+    }
+  }
+
   std::vector<GameObject*> activate() {
     std::vector<GameObject*> out;
     for (auto& r : roots_) {
@@ -625,14 +634,26 @@ GameObject* Prefab::instantiate(Transform* parent) const {
   return roots.empty() ? nullptr : roots.front();
 }
 
+GameObject* Prefab::instantiate(const Placement& at) const {
+  auto roots = instantiate_all(at);
+  return roots.empty() ? nullptr : roots.front();
+}
+
 std::vector<GameObject*> Prefab::instantiate_all(Transform* parent) const {
+  Placement at;
+  at.parent = parent;
+  return instantiate_all(at);
+}
+
+std::vector<GameObject*> Prefab::instantiate_all(const Placement& at) const {
   if (released_ || !doc_) {
     Log::error("Prefab '" + name_ + "': instantiated after its bundle was unloaded with its objects");
     return {};
   }
   Builder builder(name_, doc_->assets);
-  for (const auto& root : doc_->roots) builder.create(root, parent, "");
+  for (const auto& root : doc_->roots) builder.create(root, at.parent, "");
   builder.apply_fields();
+  builder.place(at);
   return builder.activate();
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/registry/asset_kind.h"
+#include "engine/registry/object_copy.h"
 
 namespace sprout::engine {
 
@@ -54,7 +55,11 @@ class Prefab {
   // null), with the document's local transforms; returns the first root, null when none or
   // after release().
   GameObject* instantiate(Transform* parent = nullptr) const;
+  // The same placed as Instantiate places a copy (the document's own local values stand for the
+  // original's world pose); the roots wake where they are put.
+  GameObject* instantiate(const Placement& at) const;
   std::vector<GameObject*> instantiate_all(Transform* parent = nullptr) const;
+  std::vector<GameObject*> instantiate_all(const Placement& at) const;
 
   // Drops the document and its assets (the bundle it came from was unloaded with its
   // objects); instantiating afterwards logs an error and creates nothing.

@@ -51,6 +51,14 @@ Scene* GameObject::scene() const {
   return t->game_object().scene_;
 }
 
+bool GameObject::destroy_requested() const {
+  for (const Transform* t = transform_; t; t = t->parent()) {
+    const GameObject& go = t->game_object();
+    if (go.destroy_requested_ || go.destroy_pending_) return true;
+  }
+  return false;
+}
+
 void GameObject::set_active(bool active) {
   if (active_self_ == active) return;
   active_self_ = active;
@@ -102,6 +110,20 @@ bool GameObject::send_message(std::string_view name, const MessageValue& arg) {
     Component* c = components_[i].get();
     if (c->destroy_pending_) continue;
     World::guarded(c, "message", [&] { handled |= c->receive_message(name, arg); });
+  }
+  return handled;
+}
+
+bool GameObject::broadcast_message(std::string_view name, const MessageValue& arg) {
+  // The tree is taken first: handlers may add, move or destroy objects, and a child that was
+  // destroyed meanwhile is skipped.
+  std::vector<Ref<GameObject>> tree{Ref<GameObject>(this)};
+  for (size_t i = 0; i < tree.size(); ++i) {
+    for (Transform* child : tree[i]->transform().children()) tree.emplace_back(&child->game_object());
+  }
+  bool handled = false;
+  for (auto& ref : tree) {
+    if (GameObject* go = ref.get(); go && !go->destroy_pending_) handled |= go->send_message(name, arg);
   }
   return handled;
 }

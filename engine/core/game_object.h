@@ -39,6 +39,9 @@ class GameObject final : public Object {
   void set_tag(std::string tag) { tag_ = std::move(tag); }
   Scene* scene() const;
   bool destroy_pending() const { return destroy_pending_; }
+  // Destroy was called on this object or one above it: it goes at the end of the frame (or is
+  // going now).
+  bool destroy_requested() const;
 
   template <class T, class... A>
   T* add_component(A&&... args) {
@@ -86,6 +89,9 @@ class GameObject final : public Object {
 
   // Calls every component of this object that answers `name`; true when one did.
   bool send_message(std::string_view name, const MessageValue& arg = {});
+  // The same for this object and every object below it, parents before children; true when a
+  // component answered.
+  bool broadcast_message(std::string_view name, const MessageValue& arg = {});
 
   // Deferred to the end of the frame; children go with it.
   void destroy();
@@ -104,6 +110,7 @@ class GameObject final : public Object {
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;
   bool destroy_pending_ = false;
+  bool destroy_requested_ = false;
   int layer_ = 0;
   std::string tag_ = "Untagged";
   Scene* scene_ = nullptr;

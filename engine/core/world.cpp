@@ -180,7 +180,8 @@ void World::on_component_enabled_changed(Component* c) {
 // ---- destruction ----
 
 void World::destroy(GameObject* o) {
-  if (!o || o->destroy_pending_) return;
+  if (!o || o->destroy_pending_ || o->destroy_requested_) return;
+  o->destroy_requested_ = true;
   destroy_objects_.emplace_back(o);
 }
 

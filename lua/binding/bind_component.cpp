@@ -53,6 +53,7 @@ int w_get_components(lua_State* L) { return lua::get_components(L, self(L).game_
 int w_get_in_children(lua_State* L) { return lua::get_component_in_children(L, self(L).game_object()); }
 int w_get_in_parent(lua_State* L) { return lua::get_component_in_parent(L, self(L).game_object()); }
 int w_send_message(lua_State* L) { return lua::send_message(L, self(L).game_object()); }
+int w_broadcast_message(lua_State* L) { return lua::broadcast_message(L, self(L).game_object()); }
 int w_stop_all_tasks(lua_State* L) {
   self(L).stop_all_tasks();
   return 0;
@@ -73,5 +74,6 @@ SPROUT_LUA_BINDER(Component) {
       .method("GetComponentInChildren", lua::guarded<w_get_in_children>)
       .method("GetComponentInParent", lua::guarded<w_get_in_parent>)
       .method("SendMessage", lua::guarded<w_send_message>)
+      .method("BroadcastMessage", lua::guarded<w_broadcast_message>)
       .method("StopAllCoroutines", lua::guarded<w_stop_all_tasks>);
 }

@@ -71,6 +71,7 @@ int w_get_in_children(lua_State* L) { return lua::get_component_in_children(L, s
 int w_get_in_parent(lua_State* L) { return lua::get_component_in_parent(L, self(L)); }
 int w_add_component(lua_State* L) { return lua::add_component(L, self(L)); }
 int w_send_message(lua_State* L) { return lua::send_message(L, self(L)); }
+int w_broadcast_message(lua_State* L) { return lua::broadcast_message(L, self(L)); }
 
 }  // namespace
 
@@ -91,5 +92,6 @@ SPROUT_LUA_BINDER(GameObject) {
       .method("GetComponentInChildren", lua::guarded<w_get_in_children>)
       .method("GetComponentInParent", lua::guarded<w_get_in_parent>)
       .method("AddComponent", lua::guarded<w_add_component>)
-      .method("SendMessage", lua::guarded<w_send_message>);
+      .method("SendMessage", lua::guarded<w_send_message>)
+      .method("BroadcastMessage", lua::guarded<w_broadcast_message>);
 }

@@ -3,10 +3,10 @@
 
 #include "engine/registry/component_registry.h"
 #include "engine/core/game_object.h"
-#include "engine/core/message.h"
 #include "engine/core/transform.h"
 #include "lua/binding/class_builder.h"
 #include "lua/binding/lua_box.h"
+#include "lua/binding/lua_message.h"
 
 namespace sprout::lua {
 
@@ -103,24 +103,15 @@ int add_component(lua_State* L, engine::GameObject& go) {
 
 int send_message(lua_State* L, engine::GameObject& go) {
   std::string name(check_string(L, 2));
-  engine::MessageValue v;
-  switch (lua_type(L, 3)) {
-    case LUA_TBOOLEAN: v = lua_toboolean(L, 3) != 0; break;
-    case LUA_TNUMBER: {
-      double d = lua_tonumber(L, 3);
-      if (d >= -9.0e15 && d <= 9.0e15 && d == static_cast<double>(static_cast<int64_t>(d))) {
-        v = static_cast<int64_t>(d);
-      } else {
-        v = d;
-      }
-      break;
-    }
-    case LUA_TSTRING: v = std::string(check_string(L, 3)); break;
-    case LUA_TNONE:
-    case LUA_TNIL: break;
-    default: arg_error(L, 3, "nil, boolean, number or string");
-  }
+  engine::MessageValue v = check_message_value(L, 3);
   lua_pushboolean(L, go.send_message(name, v) ? 1 : 0);
+  return 1;
+}
+
+int broadcast_message(lua_State* L, engine::GameObject& go) {
+  std::string name(check_string(L, 2));
+  engine::MessageValue v = check_message_value(L, 3);
+  lua_pushboolean(L, go.broadcast_message(name, v) ? 1 : 0);
   return 1;
 }
 

@@ -31,5 +31,6 @@ int get_component_in_children(lua_State* L, engine::GameObject& go);
 int get_component_in_parent(lua_State* L, engine::GameObject& go);
 int add_component(lua_State* L, engine::GameObject& go);
 int send_message(lua_State* L, engine::GameObject& go);
+int broadcast_message(lua_State* L, engine::GameObject& go);
 
 }  // namespace sprout::lua

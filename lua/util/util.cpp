@@ -11,12 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <random>
 #include <stdexcept>
 
 #include "config/app_paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/io/md5.h"
 #include "engine/ui/font.h"
 #include "lua/binding/lua_lookup.h"
@@ -82,11 +82,6 @@ std::string hex(const unsigned char* bytes, size_t n) {
   return out;
 }
 
-std::mt19937_64& rng() {
-  static std::mt19937_64 engine{std::random_device{}()};
-  return engine;
-}
-
 }  // namespace
 
 // ---- conversions ----
@@ -143,23 +138,9 @@ float Util::Float(std::string_view text) { return Float(parse_number(text)); }
 
 // ---- random numbers, identifiers, time ----
 
-int Util::RandomInt(int min, int max) {
-  if (max == min) return min;
-  if (max > min) return static_cast<int>(std::uniform_int_distribution<int64_t>(min, int64_t{max} - 1)(rng()));
-  return static_cast<int>(std::uniform_int_distribution<int64_t>(int64_t{max} + 1, min)(rng()));
-}
+int Util::RandomInt(int min, int max) { return engine::Random::shared().range(min, max); }
 
-float Util::Random(float min, float max) {
-  // 2^24 + 1 equally likely steps from min to max, both ends among them.
-  constexpr uint32_t kSteps = 1u << 24;
-  uint32_t k = std::uniform_int_distribution<uint32_t>(0, kSteps)(rng());
-  if (k == 0) return min;
-  if (k == kSteps) return max;
-  float t = static_cast<float>(k) / static_cast<float>(kSteps);
-  float v = min + (max - min) * t;
-  float lo = std::fmin(min, max), hi = std::fmax(min, max);
-  return std::fmin(std::fmax(v, lo), hi);
-}
+float Util::Random(float min, float max) { return engine::Random::shared().range(min, max); }
 
 std::string Util::Uid(std::string_view uid) {
   size_t pos = uid.rfind('_');
@@ -170,7 +151,7 @@ std::string Util::GUID() {
   unsigned char b[16];
   if (RAND_bytes(b, sizeof b) != 1) {
     for (size_t i = 0; i < sizeof b; i += 8) {
-      uint64_t r = rng()();
+      uint64_t r = engine::Random::shared().next();
       std::memcpy(b + i, &r, 8);
     }
   }

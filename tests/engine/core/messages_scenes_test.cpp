@@ -50,6 +50,76 @@ TEST_F(MessageTest, ThrowingHandlerIsContained) {
   EXPECT_TRUE(log_->contains("Thrower.message: boom"));
 }
 
+struct Touch {
+  int finger = 0;
+  float x = 0;
+};
+
+class Keeper : public Component {
+ public:
+  Keeper() {
+    on_message("OnHit", [this](const MessageValue& v) { last = v; ++calls; });
+  }
+  MessageValue last;
+  int calls = 0;
+};
+
+// Guards the payload kinds beyond text: an object (that reads null once destroyed), a record
+// found only under its own type, and an array whose items keep their kinds.
+TEST_F(MessageTest, ObjectsRecordsAndArraysReachTheReceiver) {
+  auto* go = GameObject::create("Target");
+  auto* k = go->add_component<Keeper>();
+  auto* other = GameObject::create("Other");
+
+  go->send_message("OnHit", MessageValue::of_object(other));
+  EXPECT_EQ(k->last.object(), other);
+  EXPECT_EQ(message_text(k->last), "Other");
+
+  go->send_message("OnHit", MessageRecord::of(Touch{2, 1.5f}));
+  ASSERT_TRUE(k->last.record<Touch>());
+  EXPECT_EQ(k->last.record<Touch>()->finger, 2);
+  EXPECT_EQ(k->last.record<int>(), nullptr);
+
+  go->send_message("OnHit", MessageValue::of_array({MessageValue::of_object(other), int64_t{3}, std::string("s")}));
+  const MessageArray* items = k->last.array();
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->size(), 3u);
+  EXPECT_EQ((*items)[0].object(), other);
+  EXPECT_EQ(std::get<int64_t>((*items)[1]), 3);
+  EXPECT_EQ(std::get<std::string>((*items)[2]), "s");
+
+  go->send_message("OnHit", MessageValue::of_object(other));
+  engine().world().destroy_immediate(other);
+  EXPECT_EQ(k->last.object(), nullptr);
+}
+
+// Guards BroadcastMessage: the object and everything below it hear it, parents first, and a
+// child destroyed by an earlier receiver is skipped.
+TEST_F(MessageTest, BroadcastReachesTheTreeAndSkipsDestroyedChildren) {
+  auto* root = GameObject::create("Root");
+  auto* a = GameObject::create("A", &root->transform());
+  auto* b = GameObject::create("B", &a->transform());
+  auto* gone = GameObject::create("Gone", &root->transform());
+  std::vector<std::string> order;
+  struct Recorder : Component {
+    std::vector<std::string>* order;
+    GameObject* kill = nullptr;
+    explicit Recorder(std::vector<std::string>* o) : order(o) {
+      on_message("OnWave", [this](const MessageValue&) {
+        order->push_back(game_object().name());
+        if (kill) Engine::current().world().destroy_immediate(kill);
+      });
+    }
+  };
+  root->add_component<Recorder>(&order)->kill = gone;
+  a->add_component<Recorder>(&order);
+  b->add_component<Recorder>(&order);
+  gone->add_component<Recorder>(&order);
+  EXPECT_TRUE(root->broadcast_message("OnWave"));
+  EXPECT_EQ(order, (std::vector<std::string>{"Root", "A", "B"}));
+  EXPECT_FALSE(b->broadcast_message("OnNobody"));
+}
+
 // Guards a handler that unsubscribes itself while running: its captures must stay alive.
 TEST(EventTest, HandlerUnsubscribesItself) {
   Event<> ev;

@@ -53,6 +53,7 @@ function Main()
   count_sticker()
   local has_news, news = pcall(require, "Comm.News")
   say("news: " .. (has_news and news.headline or "none in this version"))
+  say(string.format("bubbles reused from the pool: %d of 3", require("Comm.Bubbles").Blow(3)))
 
   local updater = AppUpdateAndDownloader.Instance()
   local installed, missing = {}, {}
