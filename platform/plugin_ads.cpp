@@ -225,8 +225,13 @@ void PluginManager::OnAdsCollapsed(const std::string& message) {
     resume_audio_after_ad();
   } else if (ad.ad_type == AdTypeRewardedAds) {
     resume_audio_after_ad();
-    set_status(RequestRewardAdStatusNone);
-    OnAdsRewardAction = nullptr;
+    // A rewarded ad that failed may still report closing after the interstitial standing in
+    // for it was asked for; that request is not over.
+    if (_requestingRewardAdStatus != RequestRewardAdStatusCrossing &&
+        _requestingRewardAdStatus != RequestInterstitialReward) {
+      set_status(RequestRewardAdStatusNone);
+      OnAdsRewardAction = nullptr;
+    }
   }
   run_logged("PluginManager>>OnAdsWillRemoveHandler 处理有异常:", [&] { OnAdsWillRemoveHandler.invoke(ad.ad_type); });
   run_logged("PluginManager>>OnAdsRemoveHandler 处理有异常:", [&] { OnAdsRemoveHandler.invoke(ad.ad_type); });
