@@ -76,9 +76,8 @@ void PluginManager::RemoveAllAds() {
 bool PluginManager::pass_request_gate() {
   if (!_isCanRequestingReward) return false;
   _isCanRequestingReward = false;
-  m_requestGateTimer = start_task([](PluginManager* self) -> engine::Task {
+  start_task([](PluginManager* self) -> engine::Task {
     co_await engine::wait_real_seconds(kRequestGateSeconds);
-    self->m_requestGateTimer = {};
     self->RequestRewardBlock();
   }(this));
   return true;

@@ -209,7 +209,6 @@ class PluginManager : public engine::PersistentManager<PluginManager> {
 
   std::map<int32_t, bool> m_adsShowedKV;
   engine::TaskHandle m_TestShowInterstitial;
-  engine::TaskHandle m_requestGateTimer;
   RequestRewardAdStatus _requestingRewardAdStatus = RequestRewardAdStatusNone;
   bool _isCanRequestingReward = true;
 
