@@ -1,6 +1,5 @@
 // The plugin manager's ad coordination: the banner check, the two reward requests with their
 // shared one-second gate, the interstitial retry, and the ads manager's callback messages.
-#include <exception>
 #include <string>
 
 #include "engine/audio/audio_mixer.h"
