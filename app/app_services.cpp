@@ -3,6 +3,7 @@
 
 #include "audio/audio_manager.h"
 #include "engine/core/random.h"
+#include "platform/plugin_manager.h"
 
 namespace sprout {
 namespace {
@@ -15,7 +16,7 @@ AppServices defaults() {
   s.play_background_music = [](std::shared_ptr<engine::AudioClip> clip) {
     if (clip) AudioManager::Instance()->PlayBgMusic(clip, true);
   };
-  s.screen_ad_showing = [] { return false; };
+  s.screen_ad_showing = [] { return platform::PluginManager::Instance()->CheckScreenAdIsShowed(); };
   return s;
 }
 

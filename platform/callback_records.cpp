@@ -52,4 +52,22 @@ PickImageFinished PickImageFinished::parse(const std::string& json) {
   return p;
 }
 
+AdClass AdClass::parse(const std::string& json) {
+  nlohmann::json j = parse_object(json, "AdClass");
+  AdClass a;
+  read(j, "ad_type", a.ad_type);
+  read(j, "error_msg", a.error_msg);
+  read(j, "ad_id", a.ad_id);
+  return a;
+}
+
+RewardClass RewardClass::parse(const std::string& json) {
+  nlohmann::json j = parse_object(json, "RewardClass");
+  RewardClass r;
+  read(j, "item_name", r.item_name);
+  read(j, "amount", r.amount);
+  read(j, "isskipped", r.isskipped);
+  return r;
+}
+
 }  // namespace sprout::platform

@@ -20,4 +20,22 @@ struct PickImageFinished {
   static PickImageFinished parse(const std::string& json);
 };
 
+// Payload of the ads manager's ad messages (OnAdsExpanded, OnAdsCollapsed, OnAdsFailed, ...).
+struct AdClass {
+  int ad_type = -1;
+  std::string error_msg;
+  std::string ad_id;
+  // Throws std::runtime_error when the text is not a JSON object.
+  static AdClass parse(const std::string& json);
+};
+
+// Payload of OnRewarded.
+struct RewardClass {
+  std::string item_name;
+  int amount = 0;
+  int isskipped = 0;  // greater than 0: the player skipped the ad
+  // Throws std::runtime_error when the text is not a JSON object.
+  static RewardClass parse(const std::string& json);
+};
+
 }  // namespace sprout::platform

@@ -1,7 +1,7 @@
 // PluginManager for scripts: Instance and IsInited, the settable fields, the single callbacks
-// (Lua functions, or nil to clear), the save and share events, the service wrappers, the
-// operations and the PERMISSION flags. The text lookup and the SDK's callback messages stay
-// on the C++ side.
+// (Lua functions, or nil to clear), the save, share and ad events, the service wrappers, the
+// operations, the ad requests and queries, and the PERMISSION and AdType values. The text lookup, the request gate's reopening and the SDK's
+// callback messages stay on the C++ side.
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +12,7 @@
 #include "lua/binding/lua_callback.h"
 #include "lua/binding/lua_event.h"
 #include "lua/binding/lua_thunk.h"
+#include "platform/ad_type.h"
 #include "platform/ads_manager_script.h"
 #include "platform/analytics_sdk_script.h"
 #include "platform/internal_sdk_manager_script.h"
@@ -91,6 +92,34 @@ int w_add_user_data(lua_State* L) {
   return 0;
 }
 
+// ShowRewardAdOrShowCrossIfRewardNotReady([fn(itemName, amount, skipped)]) -> bool.
+int w_show_reward_ad(lua_State* L) {
+  auto* pm = lua::check_object<PluginManager>(L, 1);
+  auto callback = lua::check_callback<const std::string&, int, bool>(
+      L, 2, "PluginManager.ShowRewardAdOrShowCrossIfRewardNotReady");
+  lua_pushboolean(L, pm->ShowRewardAdOrShowCrossIfRewardNotReady(std::move(callback)) ? 1 : 0);
+  return 1;
+}
+
+// ShowInterstitialRewardAd([fn(watched)]).
+int w_show_interstitial_reward_ad(lua_State* L) {
+  auto* pm = lua::check_object<PluginManager>(L, 1);
+  pm->ShowInterstitialRewardAd(lua::check_callback<bool>(L, 2, "PluginManager.ShowInterstitialRewardAd"));
+  return 0;
+}
+
+const lua::EnumInfo& ad_type_enum(const char* path) {
+  using namespace sprout::platform;
+  static const std::vector<lua::EnumValue> values = {
+      {"AdTypeBannerAds", AdTypeBannerAds},         {"AdTypeInterstitialAds", AdTypeInterstitialAds},
+      {"AdTypeCrossPromoAds", AdTypeCrossPromoAds}, {"AdTypeRewardedAds", AdTypeRewardedAds},
+      {"AdTypeNativeAds", AdTypeNativeAds},         {"AdTypeNone", AdTypeNone},
+  };
+  static const lua::EnumInfo global{"AdType", values};
+  static const lua::EnumInfo nested{"PluginManager.AdType", values};
+  return std::string_view(path) == "AdType" ? global : nested;
+}
+
 const lua::EnumInfo& permission_enum(const char* path) {
   using namespace sprout::platform;
   static const std::vector<lua::EnumValue> values = {
@@ -164,6 +193,19 @@ SPROUT_LUA_BINDER(PluginManager) {
       .event("OnShareDidSuccessed", lua::event_get<&P::OnShareDidSuccessed>,
              lua::event_set<&P::OnShareDidSuccessed>)
       .event("OnShareDidFailed", lua::event_get<&P::OnShareDidFailed>, lua::event_set<&P::OnShareDidFailed>)
+      .event("OnAdsShowHandler", lua::event_get<&P::OnAdsShowHandler>, lua::event_set<&P::OnAdsShowHandler>)
+      .event("OnAdsShowWithAdIdHandler", lua::event_get<&P::OnAdsShowWithAdIdHandler>,
+             lua::event_set<&P::OnAdsShowWithAdIdHandler>)
+      .event("OnAdsRemoveHandler", lua::event_get<&P::OnAdsRemoveHandler>, lua::event_set<&P::OnAdsRemoveHandler>)
+      .event("OnAdsWillRemoveHandler", lua::event_get<&P::OnAdsWillRemoveHandler>,
+             lua::event_set<&P::OnAdsWillRemoveHandler>)
+      .event("OnAdsRewardHandler", lua::event_get<&P::OnAdsRewardHandler>, lua::event_set<&P::OnAdsRewardHandler>)
+      .event("OnAdsShowTimeoutHandler", lua::event_get<&P::OnAdsShowTimeoutHandler>,
+             lua::event_set<&P::OnAdsShowTimeoutHandler>)
+      .property("OnAdsRewardAction", lua::callback_get<&P::OnAdsRewardAction>,
+                lua::callback_set<&P::OnAdsRewardAction>)
+      .property("OnInterstitialRewardAction", lua::callback_get<&P::OnInterstitialRewardAction>,
+                lua::callback_set<&P::OnInterstitialRewardAction>)
       // service wrappers
       .property("internalSDk", w_wrapper<InternalSDKManagerScript, &P::internalSDk>)
       .property("adsPlugin", w_wrapper<AdsManagerScript, &P::adsPlugin>)
@@ -192,6 +234,14 @@ SPROUT_LUA_BINDER(PluginManager) {
       .property("newsblastIsShow", lua::thunk<&P::newsblastIsShow>)
       .property("isShowRate", lua::thunk<&P::isShowRate>)
       .property("currentLang", lua::thunk<&P::currentLang>)
-      .enumeration(permission_enum("PluginManager.PERMISSION"));
+      // ads
+      .method("ShowRewardAdOrShowCrossIfRewardNotReady", w_show_reward_ad)
+      .method("ShowInterstitialRewardAd", w_show_interstitial_reward_ad)
+      .method("CheckAdIsShowed", lua::thunk<&P::CheckAdIsShowed>)
+      .method("CheckScreenAdIsShowed", lua::thunk<&P::CheckScreenAdIsShowed>)
+      .method("RemoveAllAds", lua::thunk<&P::RemoveAllAds>)
+      .enumeration(permission_enum("PluginManager.PERMISSION"))
+      .enumeration(ad_type_enum("PluginManager.AdType"));
   b.enumeration(permission_enum("PERMISSION"));
+  b.enumeration(ad_type_enum("AdType"));
 }

@@ -69,7 +69,8 @@ PluginManager::~PluginManager() = default;
 void PluginManager::awake_manager() {
   game_object().set_name(kObjectName);
   register_messages();
-  // The banner check that autoShowBanner starts belongs to ad coordination.
+  register_ad_messages();
+  if (autoShowBanner) start_task(banner_check());
   if (is_device_build()) internalSDk();
   // Number formatting and parsing everywhere in the process follow English conventions.
   std::locale::global(std::locale::classic());

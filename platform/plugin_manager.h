@@ -9,19 +9,31 @@
 //
 //   PluginManager::Instance()->AddNetworkCheckCallBack([](const std::string&) { ... });
 //
+// It also coordinates the ads: it keeps the table of ads on screen, shows the banner once the
+// active scene's build index reaches showBannerSceneIdx, lets a script unlock something by
+// watching a rewarded ad (an interstitial standing in when none is ready) or an interstitial
+// (retried for a few seconds), pauses the game's audio while a full-screen ad is up, and
+// raises the ad events below:
+//
+//   pm->ShowRewardAdOrShowCrossIfRewardNotReady([](const std::string& item, int amount, bool skipped) {...});
+//
 // Single callbacks are plain fields holding at most one handler, invoked only when set;
 // events take any number of subscribers. Every message handler is guarded: what it or a game
 // callback throws is logged with the handler's name and never escapes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/core/event.h"
 #include "engine/core/persistent_manager.h"
+#include "engine/core/task.h"
 #include "platform/localization_table.h"
+#include "platform/reward_ad_status.h"
 
 namespace sprout::engine {
 class Texture;
@@ -79,6 +91,19 @@ class PluginManager : public engine::PersistentManager<PluginManager> {
   engine::Event<> OnShareDidSuccessed;
   engine::Event<> OnShareDidFailed;
 
+  // ---- ad coordination: events and single callbacks (ad types are AdType codes) ----
+  using RewardCallback = std::function<void(const std::string& item_name, int amount, bool skipped)>;
+  engine::Event<int32_t> OnAdsShowHandler;                       // an ad appeared
+  engine::Event<int32_t, std::string> OnAdsShowWithAdIdHandler;  // ... with the SDK's ad id
+  engine::Event<int32_t> OnAdsRemoveHandler;                     // an ad closed
+  engine::Event<int32_t> OnAdsWillRemoveHandler;                 // an ad is closing
+  engine::Event<std::string, int, bool> OnAdsRewardHandler;      // a reward was paid
+  engine::Event<int32_t> OnAdsShowTimeoutHandler;                // a full-screen ad failed to play
+  // The reward callback of the current rewarded request; cleared when that request ends.
+  RewardCallback OnAdsRewardAction;
+  // The callback of the current interstitial request (true: watched); cleared when it ends.
+  std::function<void(bool watched)> OnInterstitialRewardAction;
+
   // ---- service wrappers, created on first access and kept for the object's life ----
   InternalSDKManagerScript* internalSDk();
   AdsManagerScript* adsPlugin();
@@ -114,6 +139,27 @@ class PluginManager : public engine::PersistentManager<PluginManager> {
   bool newsblastIsShow() const { return m_newsblastIsShow; }
   bool isShowRate() const { return m_isShowRate; }
 
+  // ---- ad coordination ----
+  // Asks for a rewarded ad, or an interstitial when none is ready; true when one is showing.
+  // A given callback becomes OnAdsRewardAction. At most one request per second passes.
+  bool ShowRewardAdOrShowCrossIfRewardNotReady(RewardCallback callback = nullptr);
+  // Asks for an interstitial that unlocks something, retrying once a second up to five times;
+  // the callback (which becomes OnInterstitialRewardAction) learns whether it was watched.
+  void ShowInterstitialRewardAd(std::function<void(bool watched)> callback = nullptr);
+  // True while the ad table marks `type` on screen.
+  bool CheckAdIsShowed(int32_t type) const;
+  // True while any ad other than the banner is on screen.
+  bool CheckScreenAdIsShowed() const;
+  // Asks the ads manager to remove the banner, cross-promotion, interstitial, native and
+  // rewarded ads, in that order.
+  void RemoveAllAds();
+  // Reopens the request gate.
+  void RequestRewardBlock();
+  // For a stage change: stops the interstitial retry and forgets the pending request and its
+  // callbacks, so that a late answer pays nobody from the stage being torn down.
+  void ClearAdRequests();
+  RequestRewardAdStatus requestingRewardAdStatus() const { return _requestingRewardAdStatus; }
+
   const LocalizationTable& localization() const { return _localization; }
   const std::string& currentLang() const { return _currentLang; }
 
@@ -128,12 +174,29 @@ class PluginManager : public engine::PersistentManager<PluginManager> {
   void MicrophoneStatusInfo(const std::string& message);
   void OnPickImageFinished(const std::string& message);
   void OnNeedUpgradeVersion(const std::string& message);
+  void OnAdsLoaded(const std::string& message);
+  void OnAdsFailed(const std::string& message);
+  void OnAdsWillCollapse(const std::string& message);
+  void OnAdsCollapsed(const std::string& message);
+  void OnAdsExpanded(const std::string& message);
+  void OnRewarded(const std::string& message);
 
  protected:
   void awake_manager() override;
 
  private:
   void register_messages();
+  void register_ad_messages();
+  engine::Task banner_check();
+  engine::Task interstitial_retry();
+  // Closes the request gate for one second; false when it was already closed.
+  bool pass_request_gate();
+  void alert(const char* text_key);
+  void stop_interstitial_retry();
+  void pay_reward(const std::string& item_name, int amount, bool skipped);
+  void set_status(RequestRewardAdStatus status);
+  // Resumes the audio unless another full-screen ad is still on screen.
+  void resume_audio_after_ad();
   void notify_engine_ready();
   void load_texts(const std::optional<std::string>& asset, const std::string& resource);
 
@@ -143,6 +206,11 @@ class PluginManager : public engine::PersistentManager<PluginManager> {
   StringCallback _OnUserSuccess;
   bool m_newsblastIsShow = false;
   bool m_isShowRate = false;
+
+  std::map<int32_t, bool> m_adsShowedKV;
+  engine::TaskHandle m_TestShowInterstitial;
+  RequestRewardAdStatus _requestingRewardAdStatus = RequestRewardAdStatusNone;
+  bool _isCanRequestingReward = true;
 
   std::unique_ptr<MoreGameManagerScript> m_moreGamePage;
   std::unique_ptr<NewsBlastScript> m_newsBlast;

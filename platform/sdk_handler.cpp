@@ -8,6 +8,10 @@
 namespace sprout::platform {
 
 bool run_guarded(std::string_view owner, std::string_view handler, const std::function<void()>& fn) {
+  return run_logged(std::string(owner) + ">>" + std::string(handler) + " 处理有异常:", fn);
+}
+
+bool run_logged(std::string_view prefix, const std::function<void()>& fn) {
   std::string what;
   try {
     fn();
@@ -17,7 +21,7 @@ bool run_guarded(std::string_view owner, std::string_view handler, const std::fu
   } catch (...) {
     what = "unknown exception";
   }
-  engine::Log::exception(std::string(owner) + ">>" + std::string(handler) + " 处理有异常:" + what, "");
+  engine::Log::exception(std::string(prefix) + what, "");
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -60,6 +61,10 @@ glm::mat4 Camera::world_to_camera_matrix() const {
 }
 
 glm::mat4 Camera::projection_matrix() const {
+  return custom_projection_ ? *custom_projection_ : default_projection_matrix();
+}
+
+glm::mat4 Camera::default_projection_matrix() const {
   const float a = aspect();
   if (orthographic_) {
     const float s = orthographic_size_;
@@ -69,6 +74,18 @@ glm::mat4 Camera::projection_matrix() const {
 }
 
 glm::vec3 Camera::view_offset(glm::vec2 ndc, float z) const {
+  if (custom_projection_) {
+    // The line through the near and far points under ndc, met at distance z.
+    const glm::mat4 inv = glm::inverse(*custom_projection_);
+    glm::vec4 n = inv * glm::vec4(ndc, -1.0f, 1.0f);
+    glm::vec4 f = inv * glm::vec4(ndc, 1.0f, 1.0f);
+    n /= n.w;
+    f /= f.w;
+    const float dz = f.z - n.z;
+    const float t = dz != 0.0f ? (-z - n.z) / dz : 0.0f;
+    const glm::vec4 p = n + t * (f - n);
+    return {p.x, p.y, z};
+  }
   const float a = aspect();
   if (orthographic_) return {ndc.x * orthographic_size_ * a, ndc.y * orthographic_size_, z};
   const float t = std::tan(glm::radians(field_of_view_) * 0.5f) * z;
@@ -83,10 +100,16 @@ glm::vec3 Camera::viewport_to_world_point(glm::vec3 vp) const {
 glm::vec3 Camera::world_to_viewport_point(glm::vec3 world) const {
   const Transform& t = transform();
   const glm::vec3 local = glm::conjugate(t.rotation()) * (world - t.position());
+  constexpr float kTiny = 1e-20f;
+  if (custom_projection_) {
+    const glm::vec4 clip = *custom_projection_ * glm::vec4(local.x, local.y, -local.z, 1.0f);
+    float w = clip.w;
+    if (std::fabs(w) < kTiny) w = w < 0.0f ? -kTiny : kTiny;
+    return {(clip.x / w + 1.0f) * 0.5f, (clip.y / w + 1.0f) * 0.5f, local.z};
+  }
   const float a = aspect();
   float hy = orthographic_ ? orthographic_size_ : std::tan(glm::radians(field_of_view_) * 0.5f) * local.z;
   // A point in the camera's plane has no place on a perspective view; keep the result finite.
-  constexpr float kTiny = 1e-20f;
   if (std::fabs(hy) < kTiny) hy = hy < 0.0f ? -kTiny : kTiny;
   const float hx = hy * a;
   return {(local.x / hx + 1.0f) * 0.5f, (local.y / hy + 1.0f) * 0.5f, local.z};

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -74,9 +75,17 @@ class Camera : public Component, public CanvasCamera {
   // The viewport's width over its height.
   float aspect() const;
 
-  // World to camera space (right-handed, looking down -z), and camera space to clip space.
+  // World to camera space (right-handed, looking down -z), and camera space to clip space:
+  // the projection set with set_projection_matrix, else the camera's own.
   glm::mat4 world_to_camera_matrix() const;
   glm::mat4 projection_matrix() const;
+  // The projection made from the camera's settings (size or field of view, aspect, planes).
+  glm::mat4 default_projection_matrix() const;
+  // Renders and maps points through `m` until reset; the settings no longer shape the view.
+  void set_projection_matrix(const glm::mat4& m) { custom_projection_ = m; }
+  // Back to the camera's own projection, which follows its settings again.
+  void reset_projection_matrix() { custom_projection_.reset(); }
+  bool has_custom_projection() const { return custom_projection_.has_value(); }
 
   // CanvasCamera. A screen point's z, and the z given back, is the distance in front of the
   // camera along its forward axis.
@@ -108,6 +117,7 @@ class Camera : public Component, public CanvasCamera {
   float depth_ = 0.0f;
   Rect rect_{0.0f, 0.0f, 1.0f, 1.0f};
   std::shared_ptr<RenderTexture> target_;
+  std::optional<glm::mat4> custom_projection_;
 };
 
 }  // namespace sprout::engine

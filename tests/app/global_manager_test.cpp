@@ -102,6 +102,37 @@ TEST_F(ShellManagersTest, ForegroundReturnShowsAnInterstitialOnlyWhenAllowed) {
   }
 }
 
+// Catches: the foreground return blind to the plugin manager's ad table (a second interstitial
+// over a rewarded ad), or one held back by the banner alone.
+TEST_F(ShellManagersTest, ForegroundReturnReadsTheAdTable) {
+  const struct {
+    const char* name;
+    int ad_on_screen;
+    bool asks_for_ad;
+  } cases[] = {
+      {"nothing on screen", -1, true},
+      {"banner only", 2720, true},
+      {"rewarded ad up", 2724, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    enter_scene(1);
+    GlobalManager::Instance();
+    if (c.ad_on_screen >= 0) {
+      platform::PluginManager::Instance()->game_object().send_message("OnAdsExpanded", std::string("{\"ad_type\":") + std::to_string(c.ad_on_screen) + "}");
+    }
+    sdk_->clear_calls();
+    platform::send_sdk_message("[GlobalManager]", "OnApplicationWillEnterForeground", "");
+    run_frames(2);
+    int interstitials = 0;
+    for (const auto& call : sdk_->calls()) {
+      if (call.method == "showAd" && std::get<int32_t>(call.args[0]) == 2722) ++interstitials;
+    }
+    EXPECT_EQ(interstitials, c.asks_for_ad ? 1 : 0);
+  }
+}
+
 // Catches: a repeated module name sending another screen event, the ad asked for when not
 // allowed (switch off, low scene), or asked for more than once.
 TEST_F(ShellManagersTest, EnterModuleSendsOneScreenEventPerChange) {

@@ -247,6 +247,37 @@ TEST_F(LuaPlatformTest, EventsSubscribedFromLuaFireAndCanBeRemoved) {
   EXPECT_EQ(PluginManager::Instance()->OnShareDidSuccessed.size(), 0u);
 }
 
+// Catches ad requests from Lua whose callback never reaches the script (or gets its
+// arguments in the wrong order), ad events not raised to Lua, or AdType codes that differ
+// from the SDK's.
+TEST_F(LuaPlatformTest, AdRequestsAndEventsFromLua) {
+  use_device(true);
+  ASSERT_TRUE(sdk_->load(R"({"answers": {"showAd": {"cases": [{"args": [2724], "result": false}], "default": true}}})"));
+  open_vm();
+  run(R"(
+    pm = PluginManager.Instance
+    got, watched, shown = '', nil, ''
+    pm.OnAdsShowWithAdIdHandler:Add(function(t, id) shown = shown .. t .. ':' .. id end)
+    asked = pm:ShowRewardAdOrShowCrossIfRewardNotReady(function(item, amount, skipped)
+      got = item .. ',' .. amount .. ',' .. tostring(skipped)
+    end)
+  )");
+  EXPECT_EQ(eval("asked"), "true");
+  deliver("OnAdsExpanded", R"({"ad_type":2722,"ad_id":"x1"})");
+  EXPECT_EQ(eval("pm:CheckAdIsShowed(AdType.AdTypeInterstitialAds)"), "true");
+  EXPECT_EQ(eval("pm:CheckScreenAdIsShowed()"), "true");
+  deliver("OnAdsCollapsed", R"({"ad_type":2722})");
+  EXPECT_EQ(eval("got"), "RewardCross,1,false");
+  EXPECT_EQ(eval("shown"), "2722:x1");
+
+  run_frames(62);
+  run("pm:ShowInterstitialRewardAd(function(w) watched = w end)");
+  deliver("OnAdsCollapsed", R"({"ad_type":2722})");
+  EXPECT_EQ(eval("watched"), "true");
+  EXPECT_EQ(eval("AdType.AdTypeBannerAds .. ',' .. PluginManager.AdType.AdTypeRewardedAds .. ',' .. AdType.AdTypeNone"),
+            "2720,2724,-1");
+}
+
 // Catches fields and properties that do not reach the C++ object, a text table that cannot be
 // cleared with nil, and the constants and flags scripts use.
 TEST_F(LuaPlatformTest, FieldsPropertiesAndConstantsFromLua) {

@@ -96,6 +96,42 @@ TEST_F(CameraTest, ScreenPointToRay) {
   expect_near(along, far_point, 1e-3f);
 }
 
+// The banner squeeze: vertical scale s and offset 1 - s keep the top edge and lift the bottom
+// edge; catches a custom projection ignored by the point mappings, mappings that disagree
+// with it, or a reset that keeps it (or forgets later changes of the settings).
+TEST_F(CameraTest, CustomProjectionShapesTheMappingsUntilReset) {
+  auto* cam = make_camera();
+  EXPECT_FALSE(cam->has_custom_projection());
+  glm::mat4 squeezed = cam->default_projection_matrix();
+  squeezed[1][1] *= 0.75f;  // row 1, column 1
+  squeezed[3][1] += 0.25f;  // row 1, column 3
+  cam->set_projection_matrix(squeezed);
+  EXPECT_EQ(cam->projection_matrix(), squeezed);
+  expect_near(cam->world_to_screen_point({0, 0.5f, 0}), {100, 100, 10}, 1e-3f);
+  expect_near(cam->world_to_screen_point({0, -0.5f, 0}), {100, 25, 10}, 1e-3f);
+  expect_near(cam->screen_to_world_point({100, 25, 10}), {0, -0.5f, 0}, 1e-3f);
+
+  cam->set_orthographic(false);
+  cam->set_projection_matrix(cam->default_projection_matrix());
+  glm::vec3 plain_world = {0.3f, -0.2f, 4};
+  glm::vec3 through_matrix = cam->world_to_screen_point(plain_world);
+  cam->reset_projection_matrix();
+  expect_near(cam->world_to_screen_point(plain_world), through_matrix, 1e-2f);
+  for (glm::vec3 sp : {glm::vec3(10, 20, 3), glm::vec3(190, 90, 50)}) {
+    cam->set_projection_matrix(cam->default_projection_matrix());
+    glm::vec3 w = cam->screen_to_world_point(sp);
+    cam->reset_projection_matrix();
+    expect_near(cam->screen_to_world_point(sp), w, 2e-3f * sp.z);
+  }
+
+  cam->set_orthographic(true);
+  cam->set_projection_matrix(squeezed);
+  cam->reset_projection_matrix();
+  cam->set_orthographic_size(1.0f);
+  EXPECT_FALSE(cam->has_custom_projection());
+  expect_near(cam->world_to_screen_point({0, 1.0f, 0}), {100, 100, 10}, 1e-3f);
+}
+
 // The main camera is the first enabled one tagged "MainCamera": catches an untagged or disabled
 // camera taken, or the main camera not handed over when it goes.
 TEST_F(CameraTest, MainIsTheFirstEnabledTaggedCamera) {
