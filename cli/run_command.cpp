@@ -15,6 +15,7 @@
 #include "app/build_settings.h"
 #include "app/launch_progress.h"
 #include "app/launch_page_scene.h"
+#include "app/loading_page_scene.h"
 #include "app/main_app_launch_controller.h"
 #include "cli/run_options.h"
 #include "content/update/content_settings.h"
@@ -252,8 +253,9 @@ int run_command(const RunOptions& options) {
                                });
   }
 
-  // The first scene: the launch page.
+  // The first scene: the launch page; the loading scene takes the app between stages.
   add_launch_page_scene(engine.scenes());
+  add_loading_scene(engine.scenes());
   engine.scenes().load_scene(0);
 
   LaunchStory story(engine, options.quiet);
