@@ -81,6 +81,7 @@ void MainAppLoadingPage::show_canvas(const std::shared_ptr<engine::AssetBundle>&
   }
   engine::Engine::current().scenes().dont_destroy_on_load(canvas);
   canvas->set_name(kCanvasName);
+  note(std::string(kCanvasName) + " shown");
   engine::Ref<engine::GameObject> canvas_ref(canvas);
   engine::Transform* block = canvas->transform().find("Block");
   auto* image = block ? block->game_object().get_component<engine::UIImage>() : nullptr;
@@ -107,6 +108,7 @@ void MainAppLoadingPage::start_next_stage(engine::Ref<engine::GameObject> canvas
     start_host_directly(std::string(kCanvasName) + " has no \"Script\" child");
     return;
   }
+  note("the next stage starts");
   script->game_object().set_active(true);
 }
 

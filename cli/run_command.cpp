@@ -142,6 +142,12 @@ class LaunchStory {
       say("downloaded " + m.substr(30));
     } else if (m.starts_with("OnComplete ")) {
       say("update pass installed its files; checking again");
+    } else if (m == "MainAppLoadingPage>>script messages cleared") {
+      say("loading page: the previous stage is torn down");
+    } else if (m.starts_with("MainAppLoadingPage>>[MainAppLoading] shown")) {
+      say("loading page: canvas shown, fading in");
+    } else if (m.starts_with("LuaManager>>starting the scripts of ")) {
+      say("Lua host: " + m.substr(12));
     } else if (m == "MainAppLauch 更新完成") {
       say("main app is up to date");
     } else if (m == "MainAppLauch 更新失败") {

@@ -130,6 +130,8 @@ void LuaManager::awake() {
   app_ = next_app_;
   previous_app_ = last_started_app_;
   last_started_app_ = app_;
+  engine::Log::info("LuaManager>>starting the scripts of " + app_ +
+                    (previous_app_.empty() ? std::string() : " (after " + previous_app_ + ")"));
   // 9-10. Where scripts come from.
   loader_->AddSearchPath(DataPath() + "lua");
   for (const std::string& bundle : LuaBundles()) loader_->AddBundle(bundle);
