@@ -11,6 +11,7 @@
 #include "app/link_image_text_ex.h"
 #include "app/main_app_launch_controller.h"
 #include "app/main_app_launch_page_manager.h"
+#include "app/main_app_loading_page.h"
 #include "app/module_manager.h"
 #include "engine/registry/component_fields.h"
 #include "engine/registry/component_registry.h"
@@ -69,6 +70,8 @@ SPROUT_COMPONENT_TYPES(AppShell) {
                                       member_field("_linkTrans", &MainAppLaunchPageManager::_linkTrans),
                                       member_field("_link", &MainAppLaunchPageManager::_link),
                                   });
+
+  ComponentRegistry::register_component<MainAppLoadingPage>("MainAppLoadingPage");
 
   std::vector<FieldInfo> link_fields = engine::text_style_fields();
   link_fields.push_back(engine::accessor_field<LinkImageTextEx>(

@@ -3,9 +3,9 @@
 
 #include "app/link_image_text_ex.h"
 #include "app/main_app_launch_page_manager.h"
+#include "app/scene_camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
-#include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
@@ -55,13 +55,7 @@ int add_launch_page_scene(engine::SceneManager& scenes) {
 }
 
 void build_launch_page(engine::Scene&) {
-  GameObject* camera = GameObject::create("Main Camera");
-  camera->set_tag("MainCamera");
-  camera->transform().set_local_position({0.0f, 0.0f, -10.0f});
-  auto* cam = camera->add_component<engine::Camera>();
-  cam->set_orthographic(true);
-  cam->set_clear_flags(engine::CameraClearFlags::SolidColor);
-  cam->set_background_color(engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+  create_main_camera();
 
   GameObject::create("EventSystem")->add_component<engine::EventSystem>();
 

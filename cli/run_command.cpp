@@ -15,6 +15,7 @@
 #include "app/build_settings.h"
 #include "app/launch_progress.h"
 #include "app/launch_page_scene.h"
+#include "app/loading_page_scene.h"
 #include "app/main_app_launch_controller.h"
 #include "cli/run_options.h"
 #include "content/update/content_settings.h"
@@ -148,6 +149,12 @@ class LaunchStory {
       say("downloaded " + m.substr(30));
     } else if (m.starts_with("OnComplete ")) {
       say("update pass installed its files; checking again");
+    } else if (m == "MainAppLoadingPage>>script messages cleared") {
+      say("loading page: the previous stage is torn down");
+    } else if (m.starts_with("MainAppLoadingPage>>[MainAppLoading] shown")) {
+      say("loading page: canvas shown, fading in");
+    } else if (m.starts_with("LuaManager>>starting the scripts of ")) {
+      say("Lua host: " + m.substr(12));
     } else if (m == "MainAppLauch 更新完成") {
       say("main app is up to date");
     } else if (m == "MainAppLauch 更新失败") {
@@ -261,8 +268,9 @@ int run_command(const RunOptions& options) {
                                });
   }
 
-  // The first scene: the launch page.
+  // The first scene: the launch page; the loading scene takes the app between stages.
   add_launch_page_scene(engine.scenes());
+  add_loading_scene(engine.scenes());
   engine.scenes().load_scene(0);
 
   LaunchStory story(engine, options.quiet);

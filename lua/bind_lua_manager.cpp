@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "lua/binding/lua_binder.h"
 #include "lua/binding/lua_box.h"
+#include "lua/binding/lua_convert.h"
 #include "lua/binding/lua_lookup.h"
 #include "lua/lua_manager.h"
 
@@ -82,6 +83,24 @@ int w_gc(lua_State* L) {
   return 0;
 }
 
+// SetNextApp(name) -> whether the name was taken
+int w_set_next_app(lua_State* L) {
+  lua_pushboolean(L, LuaManager::SetNextApp(std::string(lua::check_string(L, 1))) ? 1 : 0);
+  return 1;
+}
+int w_next_app(lua_State* L) {
+  lua::push(L, LuaManager::NextApp());
+  return 1;
+}
+int w_previous_app(lua_State* L) {
+  lua::push(L, LuaManager::PreviousApp());
+  return 1;
+}
+int w_app(lua_State* L) {
+  lua::push(L, self(L)->App());
+  return 1;
+}
+
 int w_close(lua_State* L) {
   self(L)->Close();
   return 0;
@@ -116,6 +135,10 @@ SPROUT_LUA_BINDER(LuaManager) {
   b.extend<LuaManager>()
       .instance(w_instance)
       .static_method("IsInited", w_is_inited)
+      .static_method("SetNextApp", w_set_next_app)
+      .static_method("NextApp", w_next_app)
+      .static_method("PreviousApp", w_previous_app)
+      .method("App", w_app)
       .method("Lua", w_lua)
       .method("DoFile", w_do_file)
       .method("RequireFile", w_require_file)

@@ -54,8 +54,9 @@ void LuaLoader::AddBundle(const std::string& bundle_path) {
   if (!bytes) return;
   auto bundle = engine::AssetBundle::load_from_memory(std::move(*bytes), rel);
   if (!bundle) return;
-  std::string key = rel;
-  erase_first(key, "lua/");
+  // The key is the file's own name: "lua/lua_comm.bundle" and a sub-app's
+  // "puzzle/lua/lua_puzzle.bundle" answer "lua_comm" and "lua_puzzle".
+  std::string key = rel.substr(rel.rfind('/') + 1);
   erase_first(key, ".bundle");
   auto& slot = zipMap_[key];
   if (slot && slot != bundle) slot->unload(true);

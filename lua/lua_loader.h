@@ -40,8 +40,9 @@ class LuaLoader : public lua::LuaFileReader {
   const std::vector<std::string>& searchPaths() const { return searchPaths_; }
 
   // Registers the Lua bundle at `bundle_path` (e.g. "lua/lua_comm.bundle"), looked for lower-cased
-  // under the data path, then under the writable data folder. A missing or unreadable bundle is
-  // skipped without a message.
+  // under the data path, then under the writable data folder, and keyed by its file name without
+  // ".bundle" (so "puzzle/lua/lua_puzzle.bundle" answers "Puzzle/..." modules). A missing or
+  // unreadable bundle is skipped without a message.
   void AddBundle(const std::string& bundle_path);
   const std::map<std::string, std::shared_ptr<engine::AssetBundle>>& zipMap() const { return zipMap_; }
 

@@ -7,6 +7,12 @@
 // the host stays live with its VM but gets no looper and no scene-loaded calls.
 #include "lua/lua_manager.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
 #include "config/app_const.h"
 #include "config/app_paths.h"
 #include "config/content_paths.h"
@@ -15,6 +21,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/text.h"
+#include "engine/core/transform.h"
 #include "lua/binding/lua_coroutines.h"
 #include "lua/lua_loader.h"
 #include "lua/lua_looper.h"
@@ -39,6 +47,51 @@ LuaManager* LuaManager::Instance() {
 bool LuaManager::IsInited() { return Live() != nullptr; }
 
 LuaManager* LuaManager::Live() { return m_instance.get(); }
+
+bool LuaManager::SetNextApp(const std::string& app) {
+  const bool plain = !app.empty() && std::all_of(app.begin(), app.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+  });
+  if (!plain) {
+    engine::Log::error("LuaManager>>not an app name: \"" + engine::printable(app) + "\"; the next stage stays " +
+                       next_app_);
+    return false;
+  }
+  next_app_ = app;
+  return true;
+}
+
+void LuaManager::ResetStages() {
+  next_app_ = kHubApp;
+  previous_app_.clear();
+  last_started_app_.clear();
+}
+
+std::string LuaManager::EntryScript(const std::string& app) {
+  return app == kHubApp ? "Comm/Main.lua" : app + "/Main.lua";
+}
+
+void LuaManager::add_app_bundles() {
+  std::set<std::string> names;
+  for (const std::string& root : {DataPath(), engine::Engine::current().profile().persistent_data_path + "/"}) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root + app_ + "/lua", ec)) {
+      if (entry.is_regular_file(ec) && entry.path().extension() == ".bundle") {
+        names.insert(entry.path().filename().string());
+      }
+    }
+  }
+  std::set<std::string> hub;
+  for (const std::string& bundle : LuaBundles()) hub.insert(std::filesystem::path(bundle).filename().string());
+  for (const std::string& name : names) {
+    if (hub.count(engine::ascii_lower(name))) {
+      engine::Log::warning("LuaManager>>" + app_ + "/lua/" + name + " is left out: the hub's bundle of that name stays");
+      continue;
+    }
+    loader_->AddBundle(app_ + "/lua/" + name);
+  }
+  if (names.empty()) engine::Log::error("LuaManager>>no Lua bundles of " + app_ + " in " + DataPath() + app_ + "/lua");
+}
 
 LuaManager::LuaManager() = default;
 LuaManager::~LuaManager() = default;
@@ -66,17 +119,27 @@ void LuaManager::awake() {
   // 6-7. Classes, callbacks and the coroutine helpers, whose waits are tasks of this object.
   lua_->open_classes();
   lua_->coroutines().set_owner(this);
-  // 8. The live, persistent host.
+  // 8. The live, persistent host. A host started on a child (the loading canvas's "Script")
+  // moves to the top of the scene first: only a whole tree survives scene changes, and the
+  // host must outlive the canvas that started it.
+  if (game_object().transform().parent()) game_object().transform().set_parent(nullptr, false);
   engine::Engine::current().scenes().dont_destroy_on_load(&game_object());
   m_instance = engine::Ref<LuaManager>(this);
   game_object().set_name(kObjectName);
+  // The stage this host runs.
+  app_ = next_app_;
+  previous_app_ = last_started_app_;
+  last_started_app_ = app_;
+  engine::Log::info("LuaManager>>starting the scripts of " + app_ +
+                    (previous_app_.empty() ? std::string() : " (after " + previous_app_ + ")"));
   // 9-10. Where scripts come from.
   loader_->AddSearchPath(DataPath() + "lua");
   for (const std::string& bundle : LuaBundles()) loader_->AddBundle(bundle);
+  if (app_ != kHubApp) add_app_bundles();
   // 11. The binding's Lua-side library, read from the bundles.
   lua_->start();
   // 12. The main script and Main. A script may close the host from here: check after each.
-  if (!DoFile("Comm/Main.lua") || !running()) return;
+  if (!DoFile(EntryScript(app_)) || !running()) return;
   lua::LuaError error;
   lua::Lookup found = lua::find_function(*lua_, "Main", &error);
   if (found == lua::Lookup::Failed) {

@@ -4,6 +4,13 @@
 // Closed and recreated when the app switches stage; the next Instance() starts a fresh host that
 // reads the bundles from disk again.
 //
+// Stages: a host runs the scripts of one app, the one named by SetNextApp when it starts. The
+// hub ("mainapp", the default) runs "Comm/Main.lua" from the eight bundles; a sub-app adds its
+// own Lua bundles (the ".bundle" files in "<app>/lua/" of the data folders) to the eight and
+// runs "<app>/Main.lua" (its global Main) instead. The choice stays until it is set again:
+//
+//   LuaManager.SetNextApp("puzzle")  -- then enter the loading page, whose content starts a host
+//
 // Errors: nothing here throws. Calls made from C++ log a Lua error (with its traceback) unless
 // the caller passes an error slot; the same operations called from scripts raise in the script.
 #pragma once
@@ -42,8 +49,22 @@ class LuaManager : public engine::Component {
   // The live host or null; never creates one.
   static LuaManager* Live();
 
+  static constexpr const char* kHubApp = "mainapp";
+  // The app the next host runs. False (and logged) for a name that is not a plain folder name
+  // (letters, digits, "_" and "-"): names come from scripts and become paths.
+  static bool SetNextApp(const std::string& app);
+  static const std::string& NextApp() { return next_app_; }
+  // The app of the host started before the live one in this process ("" for the first host).
+  static const std::string& PreviousApp() { return previous_app_; }
+  // Back to the hub with no host started before (tests, tools).
+  static void ResetStages();
+  // The entry script of an app: "Comm/Main.lua" for the hub, "<app>/Main.lua" for a sub-app.
+  static std::string EntryScript(const std::string& app);
+
   LuaManager();
   ~LuaManager() override;
+  // The app whose scripts this host runs.
+  const std::string& App() const { return app_; }
   const char* type_name() const override { return "LuaManager"; }
 
   // The VM (null after Close), the loader and the looper.
@@ -90,8 +111,15 @@ class LuaManager : public engine::Component {
   bool begin_call(std::string_view name, lua::LuaError* error);
   std::optional<std::vector<lua::LuaValue>> end_call(std::string_view name, int nargs, lua::LuaError* error);
   void on_scene_loaded(engine::Scene& scene, int mode);
+  // Registers the sub-app's Lua bundles; a bundle named like one of the eight is left out, so
+  // that a sub-app cannot replace the hub's library.
+  void add_app_bundles();
 
   static inline engine::Ref<LuaManager> m_instance;
+  static inline std::string next_app_ = kHubApp;
+  static inline std::string previous_app_;
+  static inline std::string last_started_app_;
+  std::string app_;
   std::shared_ptr<lua::LuaState> lua_;
   std::unique_ptr<LuaLoader> loader_;
   engine::Ref<LuaLooper> looper_;

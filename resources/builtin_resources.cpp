@@ -6,9 +6,12 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/bundle/asset_bundle.h"
+#include "engine/bundle/prefab.h"
 #include "engine/bundle/text_asset.h"
 #include "engine/core/engine.h"
 #include "engine/core/engine_service.h"
+#include "engine/core/log.h"
+#include "engine/core/text.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 
@@ -49,7 +52,7 @@ BuiltinResources::Entry& BuiltinResources::entry(std::string_view path) {
   for (auto& e : entries_) {
     if (e.key == key) return e;
   }
-  entries_.push_back(Entry{std::move(key), {}, {}, {}, {}});
+  entries_.push_back(Entry{std::move(key), {}, {}, {}, {}, {}});
   return entries_.back();
 }
 
@@ -75,6 +78,10 @@ void BuiltinResources::add_audio_clip(std::string_view path, std::shared_ptr<eng
 
 void BuiltinResources::add_text(std::string_view path, std::shared_ptr<engine::TextAsset> text) {
   entry(path).text = std::move(text);
+}
+
+void BuiltinResources::add_prefab(std::string_view path, std::shared_ptr<engine::Prefab> prefab) {
+  entry(path).prefab = std::move(prefab);
 }
 
 void BuiltinResources::remove(std::string_view path) {
@@ -117,14 +124,12 @@ LoadedAsset BuiltinResources::load(std::string_view path, AssetKind kind) const 
       case AssetKind::Sprite: out.sprite = e->sprites.empty() ? nullptr : e->sprites.front(); break;
       case AssetKind::AudioClip: out.audio_clip = e->clip; break;
       case AssetKind::Text: out.text = e->text; break;
-      default: break;
+      case AssetKind::Prefab: out.prefab = e->prefab; break;
+      case AssetKind::Manifest: break;
     }
     if (out) return out;
   }
-  if (kind != AssetKind::Texture && kind != AssetKind::Sprite && kind != AssetKind::AudioClip &&
-      kind != AssetKind::Text) {
-    return out;
-  }
+  if (kind == AssetKind::Manifest) return out;
   for (const auto& m : mounts_) {
     std::string name = name_in(m, path);
     if (name.empty() || !m.bundle->contains(name, kind)) continue;
@@ -148,6 +153,19 @@ std::shared_ptr<engine::AudioClip> BuiltinResources::load_audio_clip(std::string
 
 std::shared_ptr<engine::TextAsset> BuiltinResources::load_text(std::string_view path) const {
   return load(path, AssetKind::Text).text;
+}
+
+std::shared_ptr<engine::Prefab> BuiltinResources::load_prefab(std::string_view path) const {
+  return load(path, AssetKind::Prefab).prefab;
+}
+
+engine::GameObject* BuiltinResources::instantiate(std::string_view path, engine::Transform* parent) const {
+  std::shared_ptr<engine::Prefab> prefab = load_prefab(path);
+  if (!prefab) {
+    engine::Log::error("BuiltinResources>>no prefab \"" + engine::printable(path) + "\" among the built-in resources");
+    return nullptr;
+  }
+  return prefab->instantiate(parent);
 }
 
 std::vector<std::shared_ptr<engine::Sprite>> BuiltinResources::load_all_sprites(std::string_view path) const {

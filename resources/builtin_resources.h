@@ -4,7 +4,7 @@
 //
 // Assets come from two places, searched in this order:
 // - registered objects: C++ code (the launch code for its own built-ins, tests) adds a texture,
-//   sprite, audio clip or text asset under a path;
+//   sprite, audio clip, text asset or prefab under a path;
 // - mounted asset bundles: a bundle mounted under a folder answers the paths below that folder
 //   with its assets of the same name ("UI/loading" is the asset "loading" of a bundle mounted
 //   at "UI"; a bundle mounted at "" answers every path with its asset of that name).
@@ -26,8 +26,11 @@ namespace sprout::engine {
 class AssetBundle;
 class AudioClip;
 class Engine;
+class GameObject;
+class Prefab;
 class Sprite;
 class Texture;
+class Transform;
 struct TextAsset;
 }  // namespace sprout::engine
 
@@ -59,6 +62,7 @@ class BuiltinResources {
   void add_sprite(std::string_view path, std::shared_ptr<engine::Sprite> sprite);
   void add_audio_clip(std::string_view path, std::shared_ptr<engine::AudioClip> clip);
   void add_text(std::string_view path, std::shared_ptr<engine::TextAsset> text);
+  void add_prefab(std::string_view path, std::shared_ptr<engine::Prefab> prefab);
   // Drops everything registered under `path`.
   void remove(std::string_view path);
 
@@ -74,10 +78,14 @@ class BuiltinResources {
   std::shared_ptr<engine::Sprite> load_sprite(std::string_view path) const;
   std::shared_ptr<engine::AudioClip> load_audio_clip(std::string_view path) const;
   std::shared_ptr<engine::TextAsset> load_text(std::string_view path) const;
+  std::shared_ptr<engine::Prefab> load_prefab(std::string_view path) const;
+  // A copy of the prefab at the path below `parent` (at the top of the scene without one);
+  // null (and logged) when there is no prefab there.
+  engine::GameObject* instantiate(std::string_view path, engine::Transform* parent = nullptr) const;
   // Every sprite at the path: the registered ones, then for each answering bundle its sprites
   // cut from the texture of that name (or named so), in the bundle's index order.
   std::vector<std::shared_ptr<engine::Sprite>> load_all_sprites(std::string_view path) const;
-  // Kinds Texture, Sprite, AudioClip and Text; others answer nothing.
+  // Kinds Texture, Sprite, AudioClip, Text and Prefab; manifests answer nothing.
   engine::LoadedAsset load(std::string_view path, engine::AssetKind kind) const;
 
   // The same as a request that a task can wait on.
@@ -92,6 +100,7 @@ class BuiltinResources {
     std::vector<std::shared_ptr<engine::Sprite>> sprites;
     std::shared_ptr<engine::AudioClip> clip;
     std::shared_ptr<engine::TextAsset> text;
+    std::shared_ptr<engine::Prefab> prefab;
   };
   struct Mount {
     std::shared_ptr<engine::AssetBundle> bundle;

@@ -3,7 +3,11 @@
 #   1. a first start on a fresh data folder: the packaged content is installed, the main app is
 #      updated from version 1 to 2 on the local server, the scripts start and fetch two games;
 #   2. a second start on the same data folder: nothing to install, nothing to download;
-#   3. a start with the server gone: the update fails and the scripts start on what is installed.
+#   3. a start with the server gone: the update fails and the scripts start on what is installed;
+#   4. an offline start that visits the puzzle: the hub opens it through the loading page, the
+#      puzzle's own Main runs in a fresh Lua host and goes back to the hub the same way (run 1
+#      makes that round trip too, once its downloads are done). A second copy of the run takes
+#      a picture of the loading page in the middle of its fade.
 # It prints what each run did, checks each run's log for the lines that flow must produce, and
 # exits 0 only when all three behaved. `make demo` runs it after a release build; the demo test
 # (tests/demo) runs it against the test build.
@@ -30,6 +34,8 @@ answers="$repo/samples/hub/answers.json"
 run1_seconds=900
 # Runs 2 and 3 go until the launch is over (and a second more); this bounds the launch.
 launch_timeout=600
+# Game time of run 4: the launch, three seconds on the hub, the puzzle's round and the way back.
+visit_seconds=10
 # Wall-clock bound of one run, so that a stuck run fails the demo instead of hanging it.
 run_limit=120
 
@@ -88,9 +94,9 @@ run_hub() {
     --server "$url" "$@" >"$out/run$n.story" 2>"$out/run$n.log" || rc=$?
   local ended=$(date +%s.%N)
   sed 's/^/   /' "$out/run$n.story"
-  if grep -q '^Main>> ' "$out/run$n.log"; then
+  if grep -Eq '^(Main|Puzzle)>> ' "$out/run$n.log"; then
     echo "   -- the scripts said:"
-    sed -n 's/^Main>> /   | /p' "$out/run$n.log"
+    sed -En 's/^Main>> /   | /p; s/^Puzzle>> /   | puzzle: /p' "$out/run$n.log"
   fi
   local sent
   sent=$(grep -Eo '"sendEventByMap".*"args":\["[a-z_]+"' "$out/run$n-sdk.jsonl" 2>/dev/null |
@@ -145,6 +151,21 @@ expect 1 "$l" '^Main>> paint download 50%' "foreground download progress"
 expect 1 "$l" '^Main>> download finished: paint installed=true$' "paint fetched by DownloadSonApp"
 expect 1 "$l" '^Main>> background download finished: blocks installed=true$' "blocks fetched by BGDDownloadSonApp"
 expect 1 "$k" '"args":\["download_completed"' "download analytics sent"
+# expect_round_trip N: the hub went to the puzzle through the loading page and came back.
+expect_round_trip() {
+  local n=$1 s="$out/run$1.story" l="$out/run$1.log"
+  expect "$n" "$l" '^Main>> opening puzzle through the loading page$' "the hub left for the puzzle"
+  expect "$n" "$s" 'loading page: the previous stage is torn down' "the loading page tore the hub down"
+  expect "$n" "$l" "^MainAppLoadingPage>>bundles released but the hub's shared and music bundles$" "bundles released"
+  expect "$n" "$l" '^MainAppLoadingPage>>Lua host closed and sounds stopped$' "the hub's Lua host closed"
+  expect "$n" "$s" 'loading page: canvas shown, fading in' "loading canvas shown"
+  expect "$n" "$l" '^LuaManager>>starting the scripts of puzzle \(after mainapp\)$' "a fresh host for the puzzle"
+  expect "$n" "$l" '^Puzzle>> running in a fresh Lua host' "the puzzle's own Main ran"
+  expect "$n" "$l" '^Puzzle>> round over, back to the hub$' "the puzzle went back"
+  expect "$n" "$l" '^LuaManager>>starting the scripts of mainapp \(after puzzle\)$' "a fresh host for the hub"
+  expect "$n" "$l" '^Main>> back from puzzle in a fresh Lua host$' "the hub's Main ran again"
+}
+expect_round_trip 1
 reject 1 "$s" ' error: ' "errors logged"
 
 # ---- run 2: same data folder, nothing to do ----
@@ -186,11 +207,45 @@ expect 3 "$l" '^Main>> running hub 2 ' "Main runs the installed version 2"
 expect 3 "$l" '^Main>> installed sub-apps: puzzle, paint, blocks$' "every sub-app still installed"
 expect 3 "$l" '^Main>> stickers: 3$' "sticker count still counting offline"
 expect 3 "$l" '^nothing to download$' "background downloader had nothing to do"
+reject 3 "$l" '^Main>> opening puzzle' "the hub left before the run ended"
+
+# ---- run 4: offline, a visit to the puzzle ----
+# The data folder as run 4 starts on it, for the picture's copy of the run.
+rm -rf "$out/visit" && mkdir -p "$out/visit" && cp -R "$out/data" "$out/visit/data"
+run_hub 4 "offline: a visit to the puzzle and back" --network none --seconds "$visit_seconds"
+s="$out/run4.story" l="$out/run4.log"
+expect 4 "$s" 'network answer: internet not reachable' "offline"
+expect_round_trip 4
+expect 4 "$l" '^Main>> stickers: 4$' "the sticker counted once for the start, not again on the way back"
+reject 4 "$s" ' error: ' "errors logged"
+
+# ---- the loading page mid-fade ----
+# Offline on the same data the run is frame for frame the same, so the copy is stopped a
+# quarter of a second after the canvas appeared: 0.1 s of delay and half the 0.3 s fade.
+if [[ $shots -eq 1 ]]; then
+  echo
+  echo "== the loading page mid-fade (run 4 again, on a copy of its data folder)"
+  shown=$(grep -m1 'loading page: canvas shown' "$s" | sed -E 's/^.* f([0-9]+) .*$/\1/')
+  if [[ -z "$shown" ]]; then
+    fail "loading page: run 4 never showed the canvas"
+  else
+    shot_frame=$((shown + 15))
+    timeout "$run_limit" "$sprout" run -v --platform android --device --sdk "$answers" --network none \
+      --assets "$out/pack/assets" --data "$out/visit/data" --cache "$out/visit/cache" --frames "$((shot_frame + 1))" \
+      --screenshot "$out/loading-page.png" --screenshot-frame "$shot_frame" >"$out/visit.story" 2>"$out/visit.log" ||
+      fail "loading page: the copy of run 4 failed"
+    again=$(grep -m1 'loading page: canvas shown' "$out/visit.story" | sed -E 's/^.* f([0-9]+) .*$/\1/')
+    [[ "$again" == "$shown" ]] ||
+      fail "loading page: the copy showed the canvas at frame ${again:-never}, run 4 at $shown (the picture is not mid-fade)"
+    [[ -s "$out/loading-page.png" ]] || fail "loading page: no screenshot"
+    echo "   canvas shown at frame $shown; picture of frame $shot_frame in $out/loading-page.png"
+  fi
+fi
 
 echo
 if [[ $failures -eq 0 ]]; then
-  echo "== demo passed: three runs behaved (files in $out)"
-  [[ $shots -eq 1 ]] && echo "   screenshots: $out/launch-page.png, $out/launch-bar.png"
+  echo "== demo passed: four runs behaved (files in $out)"
+  [[ $shots -eq 1 ]] && echo "   screenshots: $out/launch-page.png, $out/launch-bar.png, $out/loading-page.png"
   exit 0
 fi
 echo "== demo FAILED: $failures check(s) failed; logs in $out"

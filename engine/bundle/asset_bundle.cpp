@@ -259,6 +259,38 @@ void AssetBundle::unload(bool unload_all_loaded_objects) {
 
 bool AssetBundle::is_unloaded() const { return state_->unloaded; }
 
+namespace {
+
+// Whether the cache holds the only reference to the asset.
+bool only_cached(const LoadedAsset& a) {
+  auto alone = [](const auto& p) { return p && p.use_count() == 1; };
+  return alone(a.texture) || alone(a.sprite) || alone(a.text) || alone(a.audio_clip) || alone(a.prefab) ||
+         alone(a.manifest);
+}
+
+}  // namespace
+
+size_t AssetBundle::drop_unused_assets() {
+  size_t dropped = 0;
+  for (LoadedAsset& a : state_->loaded) {
+    if (!only_cached(a)) continue;
+    a = LoadedAsset{};
+    ++dropped;
+  }
+  return dropped;
+}
+
+size_t AssetBundle::unload_unused_assets() {
+  size_t total = 0;
+  const auto bundles = all_loaded_bundles();
+  for (size_t dropped = 1; dropped > 0;) {
+    dropped = 0;
+    for (const auto& bundle : bundles) dropped += bundle->drop_unused_assets();
+    total += dropped;
+  }
+  return total;
+}
+
 std::vector<std::shared_ptr<AssetBundle>> AssetBundle::all_loaded_bundles() {
   std::vector<std::shared_ptr<AssetBundle>> out;
   for (const auto& w : live_bundles()) {

@@ -55,6 +55,13 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
   void unload(bool unload_all_loaded_objects);
   bool is_unloaded() const;
 
+  // Lets go of the decoded assets that nothing outside the bundles holds any more (a later
+  // load decodes them again); returns how many went. unload_unused_assets does it for every
+  // loaded bundle, over and over until nothing more goes: a prefab or sprite let go frees the
+  // textures it held, in its own bundle or another.
+  size_t drop_unused_assets();
+  static size_t unload_unused_assets();
+
   // Bundles loaded and not yet unloaded, in load order.
   static std::vector<std::shared_ptr<AssetBundle>> all_loaded_bundles();
 

@@ -13,6 +13,7 @@
 #include "content/downloader/md5.h"
 #include "content/update/content_settings.h"
 #include "engine/bundle/bundle_writer.h"
+#include "lua/lua_manager.h"
 #include "platform/native_bridge.h"
 #include "platform/plugin_manager.h"
 
@@ -134,11 +135,13 @@ AppTest::~AppTest() {
   reset_launch_settings();
   reset_content_settings();
   AppConst::Reset();
+  LuaManager::ResetStages();
   platform::set_native_bridge(nullptr);
 }
 
 void AppTest::restart(const std::function<void(engine::EngineOptions&)>& tweak) {
   AppConst::Reset();
+  LuaManager::ResetStages();
   reset_app_services();
   reset_launch_settings();
   restart_engine([&](engine::EngineOptions& o) {
@@ -238,15 +241,11 @@ std::vector<uint8_t> wav_bytes(int frames, int rate) {
   return out;
 }
 
-namespace {
-
 void write_bundle(engine::BundleWriter& writer, const std::string& path) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::string error;
   ASSERT_TRUE(writer.write(path, &error)) << error;
 }
-
-}  // namespace
 
 void write_launch_bundle(const std::string& folder, const std::map<std::string, std::string>& prefabs) {
   engine::BundleWriter writer("mainapp_launchpage_assets.bundle");

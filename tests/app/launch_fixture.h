@@ -16,6 +16,10 @@
 #include "platform/fake_sdk.h"
 #include "tests/support/engine_fixture.h"
 
+namespace sprout::engine {
+class BundleWriter;
+}
+
 namespace sprout::test {
 
 // An updater whose answers a test scripts. Reports arrive in later frames, as the real
@@ -102,6 +106,8 @@ std::string launch_prefab_json();
 // A short mono 16-bit WAV.
 std::vector<uint8_t> wav_bytes(int frames = 800, int rate = 8000);
 
+// Writes the bundle to `path`, making its folder.
+void write_bundle(engine::BundleWriter& writer, const std::string& path);
 // Writes "mainapp/mainapp_launchpage_assets.bundle" below `folder` with the given prefab
 // documents by asset name (default: "Launch" as above).
 void write_launch_bundle(const std::string& folder,

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the demo's scenario against a given sprout executable and fails when any of its checks
 # fails: the first start installs, updates n -> n + 1 and fetches the scripts' games; the
-# second finds nothing to do; the third starts on the installed content with the server gone.
+# second finds nothing to do; the third starts on the installed content with the server gone;
+# the fourth, offline, goes from the hub to the puzzle through the loading page and back (as
+# the first does once its downloads are done).
 #
 #   tests/demo/demo_test.sh SPROUT OUT_DIR
 set -euo pipefail

@@ -25,8 +25,8 @@ std::string read_all(const fs::path& p) {
 
 }  // namespace
 
-LuaHostTest::LuaHostTest() = default;
-LuaHostTest::~LuaHostTest() = default;
+LuaHostTest::LuaHostTest() { LuaManager::ResetStages(); }
+LuaHostTest::~LuaHostTest() { LuaManager::ResetStages(); }
 
 std::string LuaHostTest::bundle_file_for(const std::string& folder) {
   if (folder.empty()) return "lua/lua.bundle";

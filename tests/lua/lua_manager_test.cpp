@@ -237,6 +237,42 @@ TEST_F(LuaManagerTest, CloseAndStartAgain) {
   EXPECT_EQ(trace(), "second");
 }
 
+// Catches: a host that runs the hub's scripts for a sub-app's stage (or the other way round),
+// a sub-app's module that cannot be required, a sub-app bundle that replaces one of the hub's
+// own, and an app name from a script that could lead the host out of the content folders.
+TEST_F(LuaManagerTest, EachStageRunsItsAppsScripts) {
+  write_bundles();
+  write_bundle(assets_dir_, "puzzle/lua/lua_puzzle.bundle",
+               {{"Main.lua.bytes", "local Rules = require('Puzzle.Rules') function Main() trace = {'puzzle ' .. Rules.name} end"},
+                {"Rules.lua.bytes", "return {name = 'rules'}"}});
+  write_bundle(assets_dir_, "puzzle/lua/lua_comm.bundle", {{"Main.lua.bytes", "error('the hub was replaced')"}});
+
+  LuaManager* hub = LuaManager::Instance();
+  EXPECT_EQ(hub->App(), "mainapp");
+  EXPECT_EQ(LuaManager::PreviousApp(), "");
+  EXPECT_EQ(trace(), "library first,Main");
+  hub->Close();
+  hub->game_object().destroy();
+  run_frames(1);
+
+  ASSERT_TRUE(LuaManager::SetNextApp("puzzle"));
+  LuaManager* puzzle = LuaManager::Instance();
+  EXPECT_EQ(puzzle->App(), "puzzle");
+  EXPECT_EQ(LuaManager::PreviousApp(), "mainapp");
+  EXPECT_EQ(eval("ScriptHost ~= nil"), "true");  // the hub's library is there for the sub-app too
+  EXPECT_EQ(trace(), "puzzle rules");
+  EXPECT_TRUE(log_->contains("puzzle/lua/lua_comm.bundle is left out"));
+  EXPECT_EQ(eval("pcall(require, 'Comm.Main')"), "true");
+
+  for (const std::string bad : {"", "..", "../mainapp", "puzzle/lua", "puz zle", "a\\b", "x\n"}) {
+    SCOPED_TRACE(bad);
+    log_->clear();
+    EXPECT_FALSE(LuaManager::SetNextApp(bad));
+    EXPECT_EQ(LuaManager::NextApp(), "puzzle");
+    EXPECT_TRUE(log_->contains("LuaManager>>not an app name"));
+  }
+}
+
 // A script may close its own host (from a frame event or a coroutine); the VM goes once the
 // call returns and nothing runs into it afterwards.
 TEST_F(LuaManagerTest, ScriptClosesItsOwnHost) {

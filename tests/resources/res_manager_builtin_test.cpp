@@ -8,6 +8,8 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/bundle/asset_bundle.h"
 #include "engine/bundle/bundle_writer.h"
+#include "engine/bundle/prefab.h"
+#include "engine/core/game_object.h"
 #include "engine/bundle/text_asset.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
@@ -132,6 +134,40 @@ TEST_F(ResManagerBuiltinTest, MountedBundleSpritesLoadAsASet) {
   auto loading = load_now(asset("UI/loading", AssetType::Sprite, AssetPath::Resources));
   ASSERT_TRUE(loading->loaded && loading->loaded->_sprite);
   EXPECT_EQ(loading->loaded->texture->width(), 6);
+}
+
+// Catches a built-in prefab that does not instantiate (registered or from a mounted bundle),
+// a copy put elsewhere than below the parent, and a missing one that fails without a word.
+TEST_F(ResManagerBuiltinTest, BuiltinPrefabsInstantiate) {
+  std::string why;
+  auto registered = engine::Prefab::parse(
+      R"({"format": "sprout-prefab", "version": 1, "objects": [{"name": "Badge", "children": [{"name": "Star"}]}]})",
+      "Badge", &why);
+  ASSERT_TRUE(registered) << why;
+  builtin().add_prefab("Widgets/Badge", registered);
+
+  engine::BundleWriter w("widgets.bundle");
+  w.add_prefab("[MoreGameButton]", R"({"format": "sprout-prefab", "version": 1,
+    "objects": [{"name": "Button", "children": [{"name": "BgImage"}, {"name": "FrontImage"}, {"name": "IconButton"}]}]})");
+  write(data_dir_, "mainapp/widgets.bundle", w.to_bytes());
+  std::shared_ptr<engine::AssetBundle> bundle;
+  AssetBundleManager::Instance()->LoadAsset("mainapp/widgets.bundle", [&](const auto& b) { bundle = b; });
+  ASSERT_TRUE(run_until([&] { return bundle != nullptr; }, 30));
+  builtin().mount(bundle);
+
+  engine::GameObject* parent = engine::GameObject::create("Holder");
+  engine::GameObject* badge = builtin().instantiate("widgets/BADGE", &parent->transform());
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->transform().parent(), &parent->transform());
+  EXPECT_NE(badge->transform().find("Star"), nullptr);
+  engine::GameObject* button = builtin().instantiate("[MoreGameButton]");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->transform().parent(), nullptr);
+  EXPECT_NE(button->transform().find("IconButton"), nullptr);
+  EXPECT_EQ(builtin().load(std::string("[MoreGameButton]"), AssetKind::Prefab).prefab, builtin().load_prefab("[moregamebutton]"));
+
+  EXPECT_EQ(builtin().instantiate("Widgets/Missing"), nullptr);
+  EXPECT_TRUE(log_->contains("no prefab \"Widgets/Missing\" among the built-in resources"));
 }
 
 // Catches a registry shared between engines (a test's or a previous session's built-ins

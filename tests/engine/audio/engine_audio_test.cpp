@@ -5,6 +5,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source_component.h"
 #include "engine/audio/engine_audio.h"
+#include "engine/audio/one_shot_audio.h"
 #include "engine/core/game_object.h"
 #include "tests/engine/audio/audio_test_clips.h"
 #include "tests/support/engine_fixture.h"
@@ -27,6 +28,26 @@ TEST_F(EngineAudioTest, PlaybackFollowsUnscaledFrameTime) {
   EXPECT_NEAR(src->time(), 0.5, 0.02);
   run_frames(40);
   EXPECT_FALSE(src->is_playing());
+}
+
+// Catches a one-shot sound that is not at its point, does not play, outlives its clip (an
+// object left behind per tap) or ends early when the game is paused.
+TEST_F(EngineAudioTest, OneShotAtAPointEndsWithItsClip) {
+  EXPECT_EQ(OneShotAudio::play_clip_at_point(nullptr, {0, 0, 0}), nullptr);
+  GameObject* go = OneShotAudio::play_clip_at_point(test::constant_clip({0.1f}, 1000, 0.5), {1, 2, -10}, 0.4f);
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(go->name(), OneShotAudio::kObjectName);
+  EXPECT_EQ(go->transform().position(), glm::vec3(1, 2, -10));
+  auto* src = go->get_component<AudioSourceComponent>();
+  ASSERT_NE(src, nullptr);
+  EXPECT_TRUE(src->is_playing());
+  EXPECT_FLOAT_EQ(src->volume(), 0.4f);
+  Ref<GameObject> ref(go);
+  engine().time().time_scale = 0;
+  run_frames(25);  // 0.4 s
+  EXPECT_TRUE(ref);
+  run_frames(10);
+  EXPECT_FALSE(ref);
 }
 
 // Catches sources that outlive their component in the mixer (they would keep mixing after

@@ -265,6 +265,35 @@ TEST(AssetBundle, UnloadWithAndWithoutLoadedObjects) {
   keep->unload(true);  // a second unload is harmless
 }
 
+// Catches: the unused-asset sweep letting go of an asset someone still holds (a later load
+// would hand out a second copy), or keeping one nobody holds, a sprite's texture included.
+TEST(AssetBundle, UnloadUnusedAssetsKeepsWhatIsHeld) {
+  auto bundle = AssetBundle::load_from_memory(sample_bundle(), "sweep");
+  ASSERT_TRUE(bundle);
+  auto held_texture = bundle->load_texture("Gradient");
+  auto held_sprite = bundle->load_sprite("Hero");
+  std::weak_ptr<Texture> sprite_texture = held_sprite->texture();
+  std::weak_ptr<TextAsset> text = bundle->load_text_asset("Readme");
+  std::weak_ptr<Prefab> prefab = bundle->load_prefab("Thing");
+  std::weak_ptr<AudioClip> clip = bundle->load_audio_clip("Ramp");
+
+  EXPECT_EQ(AssetBundle::unload_unused_assets(), 3u);
+  EXPECT_TRUE(text.expired());
+  EXPECT_TRUE(prefab.expired());
+  EXPECT_TRUE(clip.expired());
+  EXPECT_EQ(bundle->load_texture("Gradient"), held_texture);
+  EXPECT_EQ(bundle->load_sprite("Hero"), held_sprite);
+  EXPECT_FALSE(sprite_texture.expired());
+
+  // Once the sprite goes, its texture follows in the same sweep.
+  held_sprite.reset();
+  EXPECT_EQ(AssetBundle::unload_unused_assets(), 2u);
+  EXPECT_TRUE(sprite_texture.expired());
+  // A dropped asset loads again as a fresh copy.
+  ASSERT_TRUE(bundle->load_text_asset("Readme"));
+  EXPECT_EQ(bundle->load_text_asset("Readme")->text(), "hello, bundle");
+}
+
 std::vector<uint8_t> zip_with_index(const std::string& index, std::vector<sprout::test::ZipTestEntry> more = {}) {
   more.insert(more.begin(), {"bundle.json", index});
   return sprout::test::build_zip(more);

@@ -1,7 +1,9 @@
 -- The hub's entry script. Main says what content the hub runs on and which games are
 -- installed, then makes sure the games are there: "paint" is fetched in the foreground
 -- (DownloadSonApp) when missing, and "blocks" is handed to the background downloader
--- (BGDDownloadSonApp), which does nothing when it is installed already.
+-- (BGDDownloadSonApp), which does nothing when it is installed already. Once every game is
+-- there the hub opens the puzzle through the loading page a few seconds later; the puzzle's own
+-- Main runs in a fresh Lua host and comes back, and this Main runs again in another fresh host.
 local Tool = require("Tool")
 
 local SUB_APPS = {"puzzle", "paint", "blocks"}
@@ -9,8 +11,23 @@ local SUB_APPS = {"puzzle", "paint", "blocks"}
 local PAINT_VERSION = 0
 local BLOCKS_VERSION = "2"
 
+-- Seconds between every game being there and the visit to the puzzle.
+local VISIT_AFTER = 3
+
 local function say(text)
   Debug.Log("Main>> " .. text)
+end
+
+-- Leaves the hub for the puzzle: the loading scene tears this stage (and this Lua host) down.
+local function visit_puzzle()
+  StartCoroutine(function()
+    WaitForSeconds(VISIT_AFTER)
+    say("opening puzzle through the loading page")
+    local canvas = GameObject.Find("[MainAppLoading]")
+    if canvas then Object.Destroy(canvas) end
+    LuaManager.SetNextApp("puzzle")
+    SceneManager.LoadScene("Loading")
+  end)
 end
 
 -- Logs a download's progress at every quarter, so the run shows it moving.
@@ -38,6 +55,7 @@ local function start_background(updater)
   bg.OnBGDProgress = progress_logger("blocks (background)")
   bg.OnBGDComplete = function(name)
     say("background download finished: " .. name .. " installed=" .. tostring(updater:IsAppIsInstalled(name)))
+    visit_puzzle()
   end
   bg.OnBGDFail = function(name)
     say("background download failed: " .. name)
@@ -47,6 +65,11 @@ local function start_background(updater)
 end
 
 function Main()
+  local before = LuaManager.PreviousApp()
+  if before ~= "" then
+    say("back from " .. before .. " in a fresh Lua host")
+    return
+  end
   say(string.format("running %s (packaged resVersion %d, server wrapVersion %d)", Tool.VERSION,
                     AppConst.resVersion, AppConst.wrapVersion))
   say(Tool.Greeting())
@@ -69,6 +92,7 @@ function Main()
 
   if updater:IsAppIsInstalled("paint") then
     start_background(updater)
+    if #missing == 0 then visit_puzzle() end
     return
   end
   updater.OnProgress = progress_logger("paint")

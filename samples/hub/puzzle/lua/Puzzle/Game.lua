@@ -2,7 +2,7 @@
 local Game = {}
 
 function Game.Start(level)
-  Debug.Log("Puzzle>> level " .. tostring(level))
+  Debug.Log("Puzzle>> level " .. tostring(level) .. ": four pieces to place")
 end
 
 return Game
