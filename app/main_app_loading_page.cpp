@@ -14,6 +14,7 @@
 #include "lua/lua_manager.h"
 #include "lua/util/messenger.h"
 #include "lua/util/util.h"
+#include "platform/plugin_manager.h"
 #include "resources/asset_bundle_manager.h"
 #include "resources/res_manager.h"
 
@@ -47,7 +48,14 @@ void MainAppLoadingPage::tear_down() {
     global->onInterstitialWillShow.clear();
     note("resume and interstitial listeners removed");
   }
-  // 2.
+  // 2. The ads go, and with them the pending request and its callbacks: a late answer must not
+  // pay a script of the stage being torn down.
+  if (platform::PluginManager::IsInited()) {
+    platform::PluginManager* plugins = platform::PluginManager::Instance();
+    plugins->RemoveAllAds();
+    plugins->ClearAdRequests();
+    note("ads removed and ad requests forgotten");
+  }
   Util::SendCanShowInterstitialAd(false);
   note("interstitials held back");
   // 3.

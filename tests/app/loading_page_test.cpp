@@ -131,7 +131,8 @@ TEST_F(LoadingPageTest, RoundTripToASubAppAndBack) {
   ASSERT_TRUE(run_until([&] { return canvas() != nullptr; }));
 
   // The teardown, step by step.
-  const std::vector<std::string> steps = {"resume and interstitial listeners removed", "interstitials held back",
+  const std::vector<std::string> steps = {"resume and interstitial listeners removed",
+                                          "ads removed and ad requests forgotten", "interstitials held back",
                                           "bundles released but the hub's shared and music bundles",
                                           "assets released but the cached ones", "Lua host closed and sounds stopped",
                                           "script messages cleared"};

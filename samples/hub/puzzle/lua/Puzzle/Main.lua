@@ -12,6 +12,11 @@ end
 function Main()
   say("running in a fresh Lua host (the stage before: " .. LuaManager.PreviousApp() .. ")")
   Game.Start(1)
+  -- A star for playing: a rewarded ad, or the cross-promotion when none is ready.
+  local asked = PluginManager.Instance:ShowRewardAdOrShowCrossIfRewardNotReady(function(item, amount, skipped)
+    say("reward paid: " .. amount .. " " .. item .. (skipped and " (skipped)" or ""))
+  end)
+  say("rewarded ad asked for: " .. tostring(asked))
   StartCoroutine(function()
     WaitForSeconds(ROUND_SECONDS)
     say("round over, back to the hub")
