@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <box2d/box2d.h>
 
@@ -91,6 +92,46 @@ std::vector<Collider2D*> Physics2D::OverlapBoxAll(glm::vec2 center, glm::vec2 si
   box.SetAsBox(std::max(std::abs(size.x) * 0.5f, kMinExtent), std::max(std::abs(size.y) * 0.5f, kMinExtent),
                {center.x, center.y}, angle * b2_pi / 180.0f);
   return overlap_shape(box, filter);
+}
+
+std::vector<RaycastHit2D> Physics2D::RaycastAll(glm::vec2 origin, glm::vec2 direction, float distance,
+                                                const QueryFilter2D& filter) {
+  if (!finite(origin) || !finite(direction) || std::isnan(distance)) return {};
+  constexpr float kLongest = 1e6f;
+  float len = std::hypot(direction.x, direction.y);
+  distance = std::min(distance, kLongest);
+  glm::vec2 dir = len > 0 ? direction / len : glm::vec2(0.0f);
+  std::vector<RaycastHit2D> hits;
+  for (Collider2D* c : OverlapPointAll(origin, filter)) hits.push_back({c, origin, -dir, 0, 0});
+  if (len > 0 && distance > kMinExtent) {
+    struct Callback : b2RayCastCallback {
+      std::vector<std::pair<b2Fixture*, RaycastHit2D>> found;
+      float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
+        found.push_back({f, {nullptr, {p.x, p.y}, {n.x, n.y}, 0, fraction}});
+        return 1;  // keep going: every hit is wanted
+      }
+    } cb;
+    b2Vec2 from(origin.x, origin.y);
+    b2Vec2 to(origin.x + dir.x * distance, origin.y + dir.y * distance);
+    // Rays test transforms too; the point query above has just brought them in line.
+    Physics2DWorld::current().box2d().RayCast(&cb, from, to);
+    std::sort(cb.found.begin(), cb.found.end(), [](auto& a, auto& b) { return a.second.fraction < b.second.fraction; });
+    for (auto& [f, hit] : cb.found) {
+      auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+      if (!c || !passes(c, filter)) continue;
+      bool seen = std::any_of(hits.begin(), hits.end(), [&](const RaycastHit2D& h) { return h.collider.get() == c; });
+      if (seen) continue;
+      hit.collider = c;
+      hit.distance = hit.fraction * distance;
+      hits.push_back(hit);
+    }
+  }
+  return hits;
+}
+
+RaycastHit2D Physics2D::Raycast(glm::vec2 origin, glm::vec2 direction, float distance, const QueryFilter2D& filter) {
+  auto all = RaycastAll(origin, direction, distance, filter);
+  return all.empty() ? RaycastHit2D{} : all.front();
 }
 
 Collider2D* Physics2D::OverlapPoint(glm::vec2 point, const QueryFilter2D& filter) {

@@ -11,9 +11,19 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/core/object.h"
+
 namespace sprout::engine {
 
 class Collider2D;
+
+struct RaycastHit2D {
+  Ref<Collider2D> collider;
+  glm::vec2 point{0.0f};
+  glm::vec2 normal{0.0f};
+  float distance = 0;
+  float fraction = 0;  // of the ray's length
+};
 
 struct QueryFilter2D {
   int layer_mask = -1;  // all layers
@@ -33,6 +43,14 @@ class Physics2D {
                                                 const QueryFilter2D& filter = {});
   // The first of the lists above, or null.
   static Collider2D* OverlapPoint(glm::vec2 point, const QueryFilter2D& filter = {});
+
+  // Every collider the ray from `origin` along `direction` meets within `distance`, nearest
+  // first. A collider the ray starts in is hit at the origin (distance 0, normal against the
+  // ray); a zero direction or distance tests the origin alone. Longer rays are cut at 1e6.
+  static std::vector<RaycastHit2D> RaycastAll(glm::vec2 origin, glm::vec2 direction, float distance,
+                                              const QueryFilter2D& filter = {});
+  // The nearest hit; its collider is null when the ray meets nothing.
+  static RaycastHit2D Raycast(glm::vec2 origin, glm::vec2 direction, float distance, const QueryFilter2D& filter = {});
 };
 
 }  // namespace sprout::engine
