@@ -150,10 +150,11 @@ void Collider2D::build(const Affine& a) {
     float sx = std::hypot(a.m[0], a.m[1]), sy = std::hypot(a.m[2], a.m[3]);
     float r = shape.radius * std::max(sx, sy);
     glm::vec2 c = apply(a.m, shape.center);
-    if (!(r > b2_linearSlop) || !std::isfinite(r) || !finite(c)) {
-      Log::error(std::string(type_name()) + ": '" + game_object().name() + "' is too small or not finite for physics");
+    if (!std::isfinite(r) || !finite(c)) {
+      Log::error(std::string(type_name()) + ": '" + game_object().name() + "' is not finite for physics");
       return;
     }
+    if (!(r > b2_linearSlop)) return;  // scaled down to nothing, as a tween to zero does
     b2CircleShape circle;
     circle.m_radius = r;
     circle.m_p.Set(c.x, c.y);
@@ -165,7 +166,10 @@ void Collider2D::build(const Affine& a) {
     std::vector<b2Vec2> v;
     for (glm::vec2 p : piece) {
       glm::vec2 q = apply(a.m, p);
-      if (!finite(q)) break;
+      if (!finite(q)) {
+        Log::error(std::string(type_name()) + ": '" + game_object().name() + "' is not finite for physics");
+        return;
+      }
       v.push_back({q.x, q.y});
     }
     if (v.size() != piece.size() || v.size() < 3 || v.size() > b2_maxPolygonVertices || !piece_fits_box2d(v)) continue;
@@ -173,9 +177,6 @@ void Collider2D::build(const Affine& a) {
     poly.Set(v.data(), static_cast<int32>(v.size()));
     def.shape = &poly;
     fixtures_.push_back(body_->CreateFixture(&def));
-  }
-  if (fixtures_.empty()) {
-    Log::error(std::string(type_name()) + ": '" + game_object().name() + "' is too small or not finite for physics");
   }
 }
 
