@@ -111,6 +111,7 @@ void Collider2D::rebuild() {
   }
   if (!body_) {
     Pose2D pose = pose_of(transform());
+    if (!pose.finite()) pose = {};
     b2BodyDef def;
     def.type = b2_staticBody;
     def.position.Set(pose.position.x, pose.position.y);
@@ -185,7 +186,9 @@ void Collider2D::sync() {
   if (owns_body_) {
     Pose2D pose = pose_of(transform());
     b2Transform xf = body_->GetTransform();
-    if (!pose.near({{xf.p.x, xf.p.y}, body_->GetAngle()})) body_->SetTransform({pose.position.x, pose.position.y}, pose.angle);
+    if (pose.finite() && !pose.near({{xf.p.x, xf.p.y}, body_->GetAngle()})) {
+      body_->SetTransform({pose.position.x, pose.position.y}, pose.angle);
+    }
   }
   Affine a = body_local_affine();
   if (a.near(built_)) return;

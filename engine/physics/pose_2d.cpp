@@ -12,6 +12,8 @@ bool Pose2D::near(const Pose2D& o) const {
          std::abs(angle - o.angle) <= kEps;
 }
 
+bool Pose2D::finite() const { return std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(angle); }
+
 Pose2D pose_of(const Transform& t) {
   const glm::mat4& m = t.local_to_world();
   glm::vec3 p = m[3];

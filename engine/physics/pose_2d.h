@@ -11,6 +11,8 @@ struct Pose2D {
   glm::vec2 position{0.0f};
   float angle = 0;  // radians
   bool near(const Pose2D& o) const;
+  // Box2D asserts on positions and angles that are not finite; such a pose is never handed on.
+  bool finite() const;
 };
 
 Pose2D pose_of(const Transform& t);

@@ -72,6 +72,7 @@ void Rigidbody2D::AddForce(glm::vec2 force) {
 void Rigidbody2D::on_enable() {
   Physics2DWorld& world = Physics2DWorld::current();
   Pose2D pose = pose_of(transform());
+  if (!pose.finite()) pose = {};
   b2BodyDef def;
   def.type = to_b2(type_);
   def.position.Set(pose.position.x, pose.position.y);
@@ -116,7 +117,7 @@ void Rigidbody2D::sync_from_transform() {
   Pose2D reference = type_ == RigidbodyType2D::Dynamic
                          ? Pose2D{written_position_, written_angle_}
                          : Pose2D{{body_->GetPosition().x, body_->GetPosition().y}, body_->GetAngle()};
-  if (pose.near(reference)) return;
+  if (!pose.finite() || pose.near(reference)) return;
   body_->SetTransform({pose.position.x, pose.position.y}, pose.angle);
   body_->SetAwake(true);
   written_position_ = pose.position;

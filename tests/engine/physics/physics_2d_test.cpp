@@ -145,6 +145,16 @@ TEST_F(Physics2DTest, UnusableShapesAreRefusedAndLogged) {
     go->add_component<CircleCollider2D>()->set_radius(r);
     EXPECT_FALSE(go->get_component<CircleCollider2D>()->has_shape()) << r;
   }
+  // Transforms a script set to NaN never reach Box2D (which would abort on them): the frames go
+  // on and nothing is found at NaN.
+  GameObject* lost = box("lost", {20, 20, 0});
+  lost->add_component<Rigidbody2D>()->set_gravityScale(0);
+  GameObject* lost_static = box("lost static", {30, 30, 0});
+  run_frames(2);
+  lost->transform().set_position({nan, 0, 0});
+  lost_static->transform().set_local_euler_angles({0, 0, nan});
+  run_frames(3);
+  EXPECT_TRUE(Physics2D::OverlapPointAll({nan, nan}).empty());
   // Shrunk below what Box2D keeps apart: refused, then whole again when it grows back.
   GameObject* tiny = box("tiny", {0, 0, 0});
   tiny->transform().set_local_scale({1e-5f, 1e-5f, 1});
