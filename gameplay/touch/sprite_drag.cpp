@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "engine/core/engine.h"
@@ -41,6 +43,12 @@ bool DragValidCheck::invoke() const {
 }
 
 namespace {
+
+// Sorting orders from content may be anything: the sum saturates instead of overflowing.
+int add_order(int order, int64_t delta) {
+  int64_t sum = static_cast<int64_t>(order) + delta;
+  return static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 void collect_sprites(engine::Transform& t, std::vector<engine::SpriteRenderer*>& out) {
   for (auto* r : t.game_object().get_components<engine::SpriteRenderer>()) out.push_back(r);
@@ -262,7 +270,7 @@ void SpriteDrag::lift_sorting() {
   if (!layer) engine::Log::warning("SpriteDrag: unknown sorting layer '" + dragSortLayerName + "'; the layer is kept");
   for (engine::SpriteRenderer* r : sprites()) {
     if (layer) r->set_sorting_layer_id(*layer);
-    r->set_sorting_order(r->sorting_order() + dragChangeOrder);
+    r->set_sorting_order(add_order(r->sorting_order(), dragChangeOrder));
   }
 }
 
@@ -270,7 +278,7 @@ void SpriteDrag::restore_sorting() {
   std::optional<int> layer = sorting_layer_id(m_sortLayerName);
   for (engine::SpriteRenderer* r : sprites()) {
     if (layer) r->set_sorting_layer_id(*layer);
-    r->set_sorting_order(r->sorting_order() - dragChangeOrder);
+    r->set_sorting_order(add_order(r->sorting_order(), -static_cast<int64_t>(dragChangeOrder)));
   }
 }
 

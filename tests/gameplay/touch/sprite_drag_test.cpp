@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,17 @@ TEST_F(SpriteDragTest, KeepMultiFingerLiftAndMissingRenderer) {
   run_frames(3);
   EXPECT_FALSE(d->isDragging());
   EXPECT_EQ(renderer->sorting_order(), 5);
+
+  // An order from content at the edge of the range saturates rather than overflowing.
+  run_frames(2);  // the second finger lifts
+  d->releaseAutoBack = false;
+  d->dragChangeOrder = std::numeric_limits<int>::max();
+  glm::vec2 now(d->transform().position());
+  drag(now, now + glm::vec2(0.5f, 0));
+  run_frames(3);
+  EXPECT_EQ(renderer->sorting_order(), std::numeric_limits<int>::max());
+  run_frames(3);
+  EXPECT_EQ(renderer->sorting_order(), 0);
 
   GameObject* bare = sprite("bare", {-5, 5, 0});
   SpriteDrag* b = bare->add_component<SpriteDrag>();
