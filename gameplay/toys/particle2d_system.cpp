@@ -1,5 +1,7 @@
 #include "gameplay/toys/particle2d_system.h"
 
+#include "gameplay/toys/particle2d_driver.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -28,17 +30,14 @@ void Particle2DSystem::Setup() {
   if (!material) material = renderer->material();
   // Never the renderers' shared default: the texture set below would show on all of them.
   if (!material) material = std::make_shared<engine::Material>("Sprites/Default");
-  std::shared_ptr<engine::Texture> texture = material ? material->main_texture() : nullptr;
+  std::shared_ptr<engine::Texture> texture = material->main_texture();
   if (!texture) texture = configValues.texture;
-  if (!material || !texture) {
-    engine::Log::warning("Particle2DSystem>>> " + game_object().name() + ": no material or texture, nothing to show");
+  if (!texture) {
+    engine::Log::warning("Particle2DSystem>>> " + game_object().name() + ": no texture, nothing to show");
     return;
   }
-  simulator_ = std::make_unique<Particle2D>();
-  simulator_->simulationSpace = simulationSpace;
+  simulator_ = MakeParticle2D(configValues, {&transform(), simulationSpace, playOnAwake, delayPlay, prewarm});
   simulator_->material = material;
-  simulator_->Init(&transform(), playOnAwake && delayPlay <= 0.0f);
-  simulator_->SetParticle2DConfigVO(configValues, prewarm);
   renderer->set_material(material);
   renderer->set_mesh(simulator_->mesh());
   material->set_main_texture(texture);
@@ -67,17 +66,11 @@ void Particle2DSystem::ResetParticle() {
 void Particle2DSystem::late_update() {
   if (!simulator_ || !simulator_->isPlaying()) return;
   engine::MeshRenderer* renderer = Renderer();
-  renderer->set_enabled(!simulator_->isOver());
-  simulator_->color = color;
-  simulator_->simulationSpace = simulationSpace;
   simulator_->material = material;
-  simulator_->AdvanceTime(static_cast<float>(engine::time().delta_time) * speedScale);
+  const bool remove = StepParticle2D(*simulator_, color, simulationSpace,
+                                     static_cast<float>(engine::time().delta_time) * speedScale, autoRemove);
   renderer->set_enabled(!simulator_->isOver());
-  // Over and done emitting: a frame that emitted nothing yet (the first one may take no time)
-  // must not remove a burst before it showed.
-  if (autoRemove && !simulator_->config().isLooop && simulator_->isOver() && !simulator_->isEmitting()) {
-    game_object().destroy();
-  }
+  if (remove) game_object().destroy();
 }
 
 }  // namespace sprout
