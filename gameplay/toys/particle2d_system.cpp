@@ -1,11 +1,6 @@
 #include "gameplay/toys/particle2d_system.h"
 
-#include "gameplay/toys/particle2d_driver.h"
-
-#include "engine/core/engine.h"
-#include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/registry/component_fields.h"
 #include "engine/registry/component_registry.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
@@ -20,8 +15,7 @@ engine::MeshRenderer* Particle2DSystem::Renderer() {
 
 void Particle2DSystem::start() {
   if (!configValues.texture && material) configValues.texture = material->main_texture();
-  Setup();
-  if (simulator_ && playOnAwake && delayPlay > 0.0f) start_task(DelayedPlay(delayPlay));
+  StartEmitter();
 }
 
 void Particle2DSystem::Setup() {
@@ -36,41 +30,17 @@ void Particle2DSystem::Setup() {
     engine::Log::warning("Particle2DSystem>>> " + game_object().name() + ": no texture, nothing to show");
     return;
   }
-  simulator_ = MakeParticle2D(configValues, {&transform(), simulationSpace, playOnAwake, delayPlay, prewarm});
+  MakeSimulator();
   simulator_->material = material;
   renderer->set_material(material);
   renderer->set_mesh(simulator_->mesh());
   material->set_main_texture(texture);
 }
 
-engine::Task Particle2DSystem::DelayedPlay(float seconds) {
-  co_await engine::wait_seconds(seconds);
-  Play();
-}
-
-void Particle2DSystem::Play(float duration) {
-  if (simulator_) simulator_->Play(duration);
-}
-
-void Particle2DSystem::Stop(bool clear) {
-  if (simulator_) simulator_->Stop(clear);
-}
-
-void Particle2DSystem::ResetParticle() {
-  std::function<void()> on_complete = simulator_ ? simulator_->OnComplete : nullptr;
-  simulator_.reset();
-  Setup();
-  if (simulator_) simulator_->OnComplete = std::move(on_complete);
-}
-
 void Particle2DSystem::late_update() {
-  if (!simulator_ || !simulator_->isPlaying()) return;
-  engine::MeshRenderer* renderer = Renderer();
-  simulator_->material = material;
-  const bool remove = StepParticle2D(*simulator_, color, simulationSpace,
-                                     static_cast<float>(engine::time().delta_time) * speedScale, autoRemove);
-  renderer->set_enabled(!simulator_->isOver());
-  if (remove) game_object().destroy();
+  if (simulator_) simulator_->material = material;
+  if (!StepEmitter(color) || destroy_pending()) return;
+  Renderer()->set_enabled(!simulator_->isOver());
 }
 
 }  // namespace sprout
@@ -78,15 +48,9 @@ void Particle2DSystem::late_update() {
 SPROUT_COMPONENT_TYPES(Particle2DSystem) {
   using sprout::Particle2DSystem;
   using namespace sprout::engine;
-  ComponentRegistry::register_component<Particle2DSystem>(
-      "Particle2DSystem",
-      {member_field("color", &Particle2DSystem::color),
-       member_field("sortingLayerName", &Particle2DSystem::sortingLayerName),
-       member_field("sortingOrder", &Particle2DSystem::sortingOrder),
-       member_field("speedScale", &Particle2DSystem::speedScale),
-       member_field("playOnAwake", &Particle2DSystem::playOnAwake),
-       member_field("delayPlay", &Particle2DSystem::delayPlay), member_field("prewarm", &Particle2DSystem::prewarm),
-       member_field("autoRemove", &Particle2DSystem::autoRemove),
-       member_field("simulationSpace", &Particle2DSystem::simulationSpace),
-       member_field("configValues", &Particle2DSystem::configValues)});
+  std::vector<FieldInfo> fields = sprout::Particle2DEmitterFields<Particle2DSystem>();
+  fields.push_back(member_field("color", &Particle2DSystem::color));
+  fields.push_back(member_field("sortingLayerName", &Particle2DSystem::sortingLayerName));
+  fields.push_back(member_field("sortingOrder", &Particle2DSystem::sortingOrder));
+  ComponentRegistry::register_component<Particle2DSystem>("Particle2DSystem", std::move(fields));
 }
