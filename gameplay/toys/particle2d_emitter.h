@@ -43,15 +43,16 @@ class Particle2DEmitter : public Base {
     Setup();
     if (simulator_) simulator_->OnComplete = std::move(on_complete);
   }
-  // The simulator; null until the emitter has a texture to show.
-  Particle2D* Emitter() { return simulator_.get(); }
+  // The simulator; null until the emitter has a texture to show. Shared, so that a script
+  // holding it outlives the component safely.
+  const std::shared_ptr<Particle2D>& Emitter() const { return simulator_; }
 
  protected:
   // Makes simulator_ (MakeSimulator) when there is something to show.
   virtual void Setup() = 0;
 
   void MakeSimulator() {
-    simulator_ = std::make_unique<Particle2D>();
+    simulator_ = std::make_shared<Particle2D>();
     simulator_->simulationSpace = simulationSpace;
     simulator_->Init(&this->transform(), playOnAwake && delayPlay <= 0.0f);
     simulator_->SetParticle2DConfigVO(configValues, prewarm);
@@ -77,7 +78,7 @@ class Particle2DEmitter : public Base {
     return true;
   }
 
-  std::unique_ptr<Particle2D> simulator_;
+  std::shared_ptr<Particle2D> simulator_;
 
  private:
   engine::Task DelayedPlay(float seconds) {
