@@ -18,12 +18,21 @@ class CanvasCamera;
 class Material;
 class RectTransform;
 class Texture;
+struct Mesh;
 
 // One textured, coloured rectangle in the graphic's local space (y up).
 struct UIQuad {
   Rect rect;
   Rect uv{0.0f, 0.0f, 1.0f, 1.0f};  // texture coordinates, v up; (x, y) at the lower-left corner
   Color color = Color::white();
+  std::shared_ptr<Texture> texture;  // null: plain colour
+};
+
+// A mesh in the graphic's local space (y up), for graphics whose pieces are not upright
+// rectangles (rotated particles, polygons). Its vertex colours are final but for the canvas
+// group's alpha.
+struct UIMeshDraw {
+  std::shared_ptr<const Mesh> mesh;
   std::shared_ptr<Texture> texture;  // null: plain colour
 };
 
@@ -46,6 +55,8 @@ class Graphic : public Component {
   // Appends the quads to draw. `pixels_per_unit` is how many target pixels one local unit
   // covers, for graphics (text) that raster at the drawn size.
   virtual void populate(std::vector<UIQuad>& out, float pixels_per_unit) = 0;
+  // A mesh drawn after the quads; none by default.
+  virtual UIMeshDraw populate_mesh() { return {}; }
   // Whether a pointer ray at `screen` stops on this graphic: a raycast target inside its
   // rectangle, not under a group that lets rays through.
   virtual bool raycast(glm::vec2 screen, const CanvasCamera* camera) const;

@@ -1,4 +1,4 @@
-// UI drawing: graphics' quads mapped from world to target pixels and rasterised with UI/Default.
+// UI drawing: graphics' quads and meshes mapped from world to target pixels and rasterised with UI/Default.
 #include "engine/ui/ui_renderer.h"
 
 #include <array>
@@ -12,6 +12,7 @@
 #include "engine/render/canvas_camera.h"
 #include "engine/render/image.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/render/rasterizer.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/texture.h"
@@ -39,6 +40,7 @@ UIRenderStats UIRenderer::render(Image& target) {
   Rasterizer raster(target);
   Material ui_default("UI/Default");
   std::vector<UIQuad> quads;
+  std::vector<Vertex> mesh_vertices;
   const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
 
   for (const UIDrawItem& item : collect_ui_draw_order(registry)) {
@@ -65,7 +67,9 @@ UIRenderStats UIRenderer::render(Image& target) {
 
     quads.clear();
     g->populate(quads, ppu);
-    if (quads.empty()) continue;
+    const UIMeshDraw mesh = g->populate_mesh();
+    const bool has_mesh = mesh.mesh && !mesh.mesh->triangles.empty();
+    if (quads.empty() && !has_mesh) continue;
     ++stats.graphics;
     Material material = g->material() ? *g->material() : ui_default;
     for (const UIQuad& q : quads) {
@@ -87,6 +91,20 @@ UIRenderStats UIRenderer::render(Image& target) {
       material.set_main_texture(q.texture);
       raster.draw(v, indices, material, VertexSpace::Pixels);
       ++stats.quads;
+    }
+    if (has_mesh) {
+      const Mesh& m = *mesh.mesh;
+      mesh_vertices.resize(m.vertices.size());
+      for (size_t k = 0; k < m.vertices.size(); ++k) {
+        Vertex& v = mesh_vertices[k];
+        v.position = glm::vec4(to_pixels(glm::vec3(m.vertices[k].x, m.vertices[k].y, 0.0f)), 0.0f, 1.0f);
+        v.uv = k < m.uv.size() ? m.uv[k] : glm::vec2(0.0f);
+        v.color = k < m.colors.size() ? m.colors[k] : Color::white();
+        v.color.a *= alpha;
+      }
+      material.set_main_texture(mesh.texture);
+      raster.draw(mesh_vertices, m.triangles, material, VertexSpace::Pixels);
+      ++stats.meshes;
     }
   }
   return stats;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/render/image.h"
+#include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/font.h"
@@ -68,6 +69,49 @@ TEST_F(UIRenderTest, GroupsOrderAndTargetScale) {
   EXPECT_TRUE(near(target.get_pixel(35, 149 - 10), Color32(128, 255, 128, 255)));
   // Red at a quarter alpha over black at screen (250, 20).
   EXPECT_TRUE(near(target.get_pixel(125, 149 - 10), Color32(64, 0, 0, 255)));
+}
+
+// A graphic that draws one diamond (a square turned a quarter of a right angle) as a mesh in
+// its local space, with a colour per vertex.
+class DiamondGraphic : public engine::Graphic {
+ public:
+  DiamondGraphic() {
+    auto m = std::make_shared<engine::Mesh>();
+    m->vertices = {{50, 0, 0}, {100, 50, 0}, {50, 100, 0}, {0, 50, 0}};
+    m->colors.assign(4, engine::Color(1, 1, 0, 1));
+    m->triangles = {0, 1, 2, 0, 2, 3};
+    mesh = m;
+  }
+  void populate(std::vector<engine::UIQuad>&, float) override {}
+  engine::UIMeshDraw populate_mesh() override { return {mesh, nullptr}; }
+  std::shared_ptr<engine::Mesh> mesh;
+};
+
+// Guards mesh graphics: the mesh lands through the graphic's rectangle transform (local space,
+// y up) with its vertex colours and the group alpha, and the corners a quad would cover stay
+// empty; a graphic with neither quads nor mesh draws nothing.
+TEST_F(UIRenderTest, MeshGraphicDrawsItsTrianglesNotItsRect) {
+  auto* canvas = make_canvas("Canvas");
+  auto* go = engine::RectTransform::create_object("Diamond", &canvas->transform());
+  auto* rt = engine::RectTransform::of(*go);
+  rt->set_anchors(glm::vec2(0.0f), glm::vec2(0.0f));
+  rt->set_pivot(glm::vec2(0.0f));
+  rt->set_size_delta(glm::vec2(100, 100));
+  rt->set_anchored_position(glm::vec2(100, 100));
+  auto* diamond = go->add_component<DiamondGraphic>();
+  go->add_component<engine::CanvasGroup>()->set_alpha(0.5f);
+
+  Image target(400, 300, Color32(0, 0, 0, 255));
+  auto stats = engine::UIRenderer::render(target);
+  EXPECT_EQ(stats.meshes, 1);
+  EXPECT_EQ(stats.quads, 0);
+  EXPECT_TRUE(near(target.get_pixel(150, row(150)), Color32(128, 128, 0, 255)));  // centre
+  EXPECT_TRUE(near(target.get_pixel(105, row(105)), Color32(0, 0, 0, 255)));      // a corner of the rect
+  EXPECT_TRUE(near(target.get_pixel(195, row(195)), Color32(0, 0, 0, 255)));
+
+  diamond->mesh->triangles.clear();
+  Image empty(400, 300, Color32(0, 0, 0, 255));
+  EXPECT_EQ(engine::UIRenderer::render(empty).graphics, 0);
 }
 
 // Text draws inside its rectangle in its colour, and nothing outside it.
