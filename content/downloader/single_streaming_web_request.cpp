@@ -100,8 +100,9 @@ float SingleStreamingWebRequest::Progress() const { return handler_->progress();
 
 void SingleStreamingWebRequest::Dispose() {
   disposed_ = true;
-  file_->close();
+  // Aborting first lets the bytes that already arrived reach the file.
   if (request_ && !request_->is_done()) request_->abort();
+  file_->close();
 }
 
 uint64_t SingleStreamingWebRequest::ReceivedBytes() const { return handler_->file_bytes(); }

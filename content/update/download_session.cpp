@@ -239,6 +239,7 @@ engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out)
   std::minstd_rand jitter(static_cast<unsigned>(began.time_since_epoch().count()));
   const size_t max_attempts = servers.size() * static_cast<size_t>(std::max(1, settings.failover_rounds));
   size_t not_there_count = 0;
+  bool only_not_there = true;
   double backoff = settings.failover_backoff_seconds;
   for (size_t attempt = 0; attempt < max_attempts; ++attempt) {
     const ConfigUrls& server = servers[attempt % servers.size()];
@@ -282,12 +283,12 @@ engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out)
       out->ok = true;
       co_return;
     }
-    if (result.not_there && ++not_there_count >= servers.size()) {
-      out->absent = (!req.is_zip || (!meta && meta_not_there));
-      co_return;
-    }
+    only_not_there = only_not_there && result.not_there;
+    if (result.not_there && ++not_there_count >= servers.size()) break;
     if (result.write_failed) co_return;  // a full disk does not get better on another server
   }
+  // Every server asked said it has no such file.
+  out->absent = only_not_there && (!req.is_zip || (!meta && meta_not_there));
 }
 
 engine::Task DownloadSession::stream_once(ConfigUrls server, std::string root, const TransferRequest& req,

@@ -141,6 +141,8 @@ void WebRequest::abort() {
     finish_aborted();
     return;
   }
+  // What did arrive still reaches the handler: a download that is given up can continue later.
+  flush_buffer();
   aborted_ = true;
   system_->abort(this);
 }

@@ -74,7 +74,8 @@ class WebRequest : public WaitObject, public std::enable_shared_from_this<WebReq
   // A second call does nothing.
   void send();
 
-  // Stops the transfer: done, network error, error() "Request aborted". Does nothing once done.
+  // Stops the transfer: done, network error, error() "Request aborted". Bytes already received
+  // still reach the stream handler first. Does nothing once done.
   void abort();
 
   bool is_done() const { return state_ == State::Done; }

@@ -177,9 +177,14 @@ void HttpTestServer::set_etag(const std::string& path, std::string etag) {
   routes_[path].etag = std::move(etag);
 }
 
-void HttpTestServer::cut_next(const std::string& path, uint64_t offset) {
+void HttpTestServer::cut_next(const std::string& path, uint64_t offset, Cut how) {
   std::lock_guard lock(mutex_);
-  routes_[path].cuts.push_back(offset);
+  routes_[path].cuts.emplace_back(offset, how);
+}
+
+void HttpTestServer::clear_faults(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  routes_[path].faults = Fault::None;
 }
 
 uint64_t HttpTestServer::body_bytes_sent(const std::string& path) const {
@@ -330,7 +335,7 @@ bool HttpTestServer::send_body(int fd, const char* data, size_t len, bool trickl
 bool HttpTestServer::respond(int fd, const RecordedRequest& request) {
   Route route;
   bool known;
-  std::optional<uint64_t> cut;
+  std::optional<std::pair<uint64_t, Cut>> cut;
   {
     std::lock_guard lock(mutex_);
     auto it = routes_.find(request.path);
@@ -389,15 +394,15 @@ bool HttpTestServer::respond(int fd, const RecordedRequest& request) {
 
   if (has_fault(f, Fault::Endless) && status == 200) return send_endless(fd, *body);
 
-  const bool reset = has_fault(f, Fault::ResetMidBody);
+  const bool cut_here = cut && (status == 200 || status == 206) && cut->first < first + count;
+  const bool reset = has_fault(f, Fault::ResetMidBody) || (cut_here && cut->second == Cut::Reset);
   const bool drop = has_fault(f, Fault::DropMidBody) || reset;
-  const bool stall = has_fault(f, Fault::Stall);
+  const bool stall = has_fault(f, Fault::Stall) || (cut_here && cut->second == Cut::Stall);
   const bool wrong_length = has_fault(f, Fault::WrongLength);
-  const bool cut_here = cut && (status == 200 || status == 206) && *cut < first + count;
   const bool closes = drop || stall || wrong_length || cut_here;
   uint64_t announced = count + (wrong_length ? 100 : 0);
   uint64_t to_send = (drop || stall) ? count / 2 : count;
-  if (cut_here) to_send = std::min(to_send, *cut > first ? *cut - first : 0);
+  if (cut_here) to_send = std::min(count, cut->first > first ? cut->first - first : 0);
   if (!route.etag.empty() && (status == 200 || status == 206)) extra += "ETag: " + route.etag + "\r\n";
 
   std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\n";

@@ -76,9 +76,12 @@ class HttpTestServer {
   // gets the whole body (200) instead of its range. Call again with add() to change the copy.
   void set_etag(const std::string& path, std::string etag);
   // The next request of `path` gets its body only up to absolute byte `offset` (counted from the
-  // file's start, whatever range it asked for), then the connection closes. Cuts queue up: each
-  // one is used by one request, in order.
-  void cut_next(const std::string& path, uint64_t offset);
+  // file's start, whatever range it asked for), then the connection closes, is reset, or stays
+  // open and silent. Cuts queue up: each one is used by one request, in order.
+  enum class Cut { Close, Reset, Stall };
+  void cut_next(const std::string& path, uint64_t offset, Cut how = Cut::Close);
+  // Takes the faults off a path.
+  void clear_faults(const std::string& path);
   // Body bytes sent for `path` so far, over all requests.
   uint64_t body_bytes_sent(const std::string& path) const;
 
@@ -94,7 +97,7 @@ class HttpTestServer {
     Fault faults = Fault::None;
     std::string redirect;
     std::string etag;
-    std::deque<uint64_t> cuts;
+    std::deque<std::pair<uint64_t, Cut>> cuts;
   };
 
   void accept_loop();

@@ -1,0 +1,249 @@
+// Package downloads that break off: continuing from the bytes that arrived (in the same pass
+// and in the next one), starting afresh when the server's copy changed, and moving on to the
+// next server of the list.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+
+#include "content/update/content_settings.h"
+#include "tests/content/update/update_fixture.h"
+
+namespace sprout::test {
+namespace {
+
+using Cut = HttpTestServer::Cut;
+
+// Bytes that don't compress, so the package is about as large as its content.
+std::string noise(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string out(n, '\0');
+  for (auto& c : out) c = static_cast<char>(gen());
+  return out;
+}
+
+class ResumeFailoverTest : public ContentUpdateTest {
+ protected:
+  static constexpr int kVersion = 3;
+
+  ResumeFailoverTest() {
+    content_settings().failover_backoff_seconds = 0.05;
+    files_ = {{"sub/big.bundle", noise(600000, 1)}};
+  }
+  std::string pkg_path() const { return "/" + root(kVersion) + "sub.zip"; }
+  void serve_sub(HttpTestServer& server, const std::map<std::string, std::string>& files) {
+    publish_app(
+        [this, &server](const std::string& path, const std::string& bytes) {
+          server.add("/" + path, bytes);
+          if ("/" + path == pkg_path()) zip_size_ = bytes.size();
+        },
+        root(kVersion), ServedApp{"sub", files, false, false}, /*queries=*/true);
+  }
+  // The part files of the bundle package left in the data folder.
+  std::vector<std::string> parts() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(data_dir_)) {
+      std::string name = e.path().filename().string();
+      if (name.rfind("sub.zip.", 0) == 0) out.push_back(name);
+    }
+    return out;
+  }
+  // The ranges the server was asked for on the package, "" for a request without one.
+  std::vector<std::string> ranges(const HttpTestServer& server) const {
+    std::vector<std::string> out;
+    for (const auto& r : server.requests()) {
+      if (r.path != pkg_path()) continue;
+      const std::string* range = r.header("range");
+      out.push_back(range ? *range : "");
+    }
+    return out;
+  }
+  // The updater's server list, whatever it was given before.
+  void use_servers(const std::vector<const HttpTestServer*>& servers) {
+    std::vector<ConfigUrls> entries;
+    for (const auto* server : servers) entries.push_back(ConfigUrls{server->url("/"), "/", ""});
+    updater().session().SetConfigUrl(entries);
+  }
+  void run_sub() {
+    reports_.clear();
+    updater().DownloadSonApp("sub", kVersion);
+    ASSERT_TRUE(wait_done(20));
+  }
+
+  std::map<std::string, std::string> files_;
+  uint64_t zip_size_ = 0;  // of the bundle package last served
+};
+
+// Catches a broken transfer throwing away what arrived (the next pass fetching the whole package
+// again), a part continued although the server's copy changed or answered the whole file, and a
+// part of an older package version being continued or left behind.
+TEST_F(ResumeFailoverTest, NextPassContinuesThePartOnlyWhileTheServersCopyIsTheSame) {
+  struct Case {
+    const char* name;
+    Fault first_pass;  // fails every try of the first pass after half the body
+    int change;        // before the second pass: 0 nothing, 1 new ETag, 2 range answered 200, 3 new package
+    bool continues;    // the second pass asks only for the rest
+  } cases[] = {
+      {"dropped, same copy", Fault::DropMidBody, 0, true},
+      {"reset, same copy", Fault::ResetMidBody, 0, true},
+      {"stalled, same copy", Fault::Stall, 0, true},
+      {"dropped, copy has a new ETag", Fault::DropMidBody, 1, false},
+      {"dropped, range answered with 200", Fault::DropMidBody, 2, false},
+      {"dropped, new package version", Fault::DropMidBody, 3, false},
+  };
+  content_settings().failover_rounds = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpTestServer server;
+    use_servers({&server});
+    serve_sub(server, files_);
+    server.set_etag(pkg_path(), "\"one\"");
+    server.add_fault(pkg_path(), c.first_pass);
+    run_sub();
+    EXPECT_EQ(reports_, (std::vector<std::string>{"fail:sub"}));
+    ASSERT_EQ(parts().size(), 2u) << "the part and its tag stay";
+    const uint64_t first_sent = server.body_bytes_sent(pkg_path());
+
+    server.clear_faults(pkg_path());
+    auto files = files_;
+    if (c.change == 1) server.set_etag(pkg_path(), "\"two\"");
+    if (c.change == 2) server.add_fault(pkg_path(), Fault::IgnoreRange);
+    if (c.change == 3) {
+      files["sub/big.bundle"] = noise(600000, 2);
+      serve_sub(server, files);
+    }
+    run_sub();
+    EXPECT_EQ(reports_, (std::vector<std::string>{"complete:sub"}));
+    EXPECT_TRUE(read("sub/big.bundle") == files["sub/big.bundle"]) << "package content";
+    EXPECT_TRUE(parts().empty());
+    auto asked = ranges(server);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "");
+    const uint64_t second_sent = server.body_bytes_sent(pkg_path()) - first_sent;
+    const uint64_t zip_size = zip_size_;
+    if (c.continues) {
+      // What the first pass sent, less what a reset connection may have lost on the way.
+      ASSERT_EQ(asked[1].rfind("bytes=", 0), 0u);
+      const uint64_t kept = std::stoull(asked[1].substr(6));
+      EXPECT_GT(kept, 0u);
+      EXPECT_LE(kept, first_sent);
+      EXPECT_EQ(second_sent, zip_size - kept);
+    } else {
+      EXPECT_EQ(second_sent, zip_size);
+    }
+    std::filesystem::remove_all(data_dir_);
+    std::filesystem::create_directories(data_dir_);
+  }
+}
+
+// Catches a cut inside one pass failing the pass instead of trying again, or a retry fetching
+// the package from its first byte: two cuts cost about one package, not three.
+TEST_F(ResumeFailoverTest, CutsWithinOnePassAreContinued) {
+  for (Cut how : {Cut::Close, Cut::Reset, Cut::Stall}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    HttpTestServer server;
+    use_servers({&server});
+    serve_sub(server, files_);
+    server.set_etag(pkg_path(), "\"one\"");
+    server.cut_next(pkg_path(), 200000, how);
+    server.cut_next(pkg_path(), 400000, how);
+    run_sub();
+    EXPECT_EQ(reports_, (std::vector<std::string>{"complete:sub"}));
+    EXPECT_TRUE(read("sub/big.bundle") == files_["sub/big.bundle"]) << "package content";
+    // A reset connection may lose what was on its way; the others deliver every byte sent.
+    auto asked = ranges(server);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], "");
+    ASSERT_EQ(asked[1].rfind("bytes=", 0), 0u);
+    ASSERT_EQ(asked[2].rfind("bytes=", 0), 0u);
+    const uint64_t first = std::stoull(asked[1].substr(6));
+    const uint64_t second = std::stoull(asked[2].substr(6));
+    EXPECT_GT(first, 0u);
+    EXPECT_LE(first, 200000u);
+    EXPECT_GT(second, first);
+    EXPECT_LE(second, 400000u);
+    if (how != Cut::Reset) {
+      EXPECT_EQ(first, 200000u);
+      EXPECT_EQ(second, 400000u);
+    }
+    EXPECT_EQ(server.body_bytes_sent(pkg_path()), zip_size_ + (200000 - first) + (400000 - second));
+    std::filesystem::remove_all(data_dir_);
+    std::filesystem::create_directories(data_dir_);
+  }
+}
+
+// Catches a server failing the package ending the download although another server of the list
+// has it, the bytes of the first server being thrown away when the second holds the same copy,
+// and a log that doesn't say who served the package.
+TEST_F(ResumeFailoverTest, FailingServerHandsOverToTheNext) {
+  struct Case {
+    const char* name;
+    bool cut;            // the first server breaks off half way (else it answers 500)
+    const char* etag_b;  // the second server's ETag for the package
+    bool continues;
+  } cases[] = {
+      {"500 on the first", false, "\"one\"", false},
+      {"cut on the first, same copy on the second", true, "\"one\"", true},
+      {"cut on the first, other copy on the second", true, "\"other\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpTestServer a;
+    HttpTestServer b;
+    use_servers({&a, &b});
+    serve_sub(a, files_);
+    serve_sub(b, files_);
+    a.set_etag(pkg_path(), "\"one\"");
+    b.set_etag(pkg_path(), c.etag_b);
+    if (c.cut) {
+      a.add_fault(pkg_path(), Fault::DropMidBody);
+    } else {
+      a.add_fault(pkg_path(), Fault::Status500);
+    }
+    log_->clear();
+    run_sub();
+    EXPECT_EQ(reports_, (std::vector<std::string>{"complete:sub"}));
+    EXPECT_TRUE(read("sub/big.bundle") == files_["sub/big.bundle"]) << "package content";
+    EXPECT_EQ(log_->count("Download... served by " + b.url("/") + ": sub.zip"), 1u);
+    // The second server continues the first one's bytes only when it holds the same copy.
+    const uint64_t zip_size = zip_size_;
+    ASSERT_EQ(b.request_count(pkg_path()), 1u);
+    if (c.continues) {
+      EXPECT_EQ(a.body_bytes_sent(pkg_path()) + b.body_bytes_sent(pkg_path()), zip_size);
+    } else {
+      EXPECT_EQ(b.body_bytes_sent(pkg_path()), zip_size);
+    }
+    std::filesystem::remove_all(data_dir_);
+    std::filesystem::create_directories(data_dir_);
+  }
+}
+
+// Catches failover trying forever: with every server failing, the pass ends in one failure
+// after a bounded number of tries, and a budget too small for a pause allows no second try.
+TEST_F(ResumeFailoverTest, TriesStopAtTheRoundsAndTheBudget) {
+  struct Case {
+    const char* name;
+    double budget;
+    size_t tries;
+  } cases[] = {{"rounds", 60, 6}, {"budget", 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    content_settings().failover_budget_seconds = c.budget;
+    HttpTestServer a;
+    HttpTestServer b;
+    use_servers({&a, &b});
+    serve_sub(a, files_);
+    serve_sub(b, files_);
+    a.add_fault(pkg_path(), Fault::Status500);
+    b.add_fault(pkg_path(), Fault::Status500);
+    run_sub();
+    EXPECT_EQ(reports_, (std::vector<std::string>{"fail:sub"}));
+    EXPECT_EQ(a.request_count(pkg_path()) + b.request_count(pkg_path()), c.tries);
+    EXPECT_FALSE(exists("sub/big.bundle"));
+  }
+}
+
+}  // namespace
+}  // namespace sprout::test
