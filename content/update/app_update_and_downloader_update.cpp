@@ -188,7 +188,7 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
           complete(run->app);
         },
         [this, gen](const DownloadSingleFiles::Group&, float fraction) {
-          if (current(gen)) progress(fraction);
+          if (current(gen)) report_progress(fraction);
         });
     std::function<bool()> settled = [run] { return run->loaded || run->failed; };
     auto wait = engine::wait_until(std::move(settled));
@@ -236,6 +236,7 @@ engine::Task AppUpdateAndDownloader::install_update(std::shared_ptr<UpdateRun> r
     co_return;
   }
   engine::Log::info("OnComplete " + run->app);
+  finish_progress();
   complete(run->app);
 }
 

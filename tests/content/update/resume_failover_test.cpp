@@ -3,6 +3,7 @@
 // next server of the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -66,8 +67,17 @@ class ResumeFailoverTest : public ContentUpdateTest {
     for (const auto* server : servers) entries.push_back(ConfigUrls{server->url("/"), "/", ""});
     updater().session().SetConfigUrl(entries);
   }
+  // Catches progress that falls back when a try starts a file afresh, or a 1 reported twice or
+  // before the end.
+  void expect_honest_progress() const {
+    ASSERT_FALSE(progress_.empty());
+    for (size_t i = 1; i < progress_.size(); ++i) EXPECT_GT(progress_[i], progress_[i - 1]) << i;
+    EXPECT_EQ(std::count(progress_.begin(), progress_.end(), 1.f), 1);
+    EXPECT_EQ(progress_.back(), 1.f);
+  }
   void run_sub() {
     reports_.clear();
+    progress_.clear();
     updater().DownloadSonApp("sub", kVersion);
     ASSERT_TRUE(wait_done(20));
   }
@@ -118,6 +128,7 @@ TEST_F(ResumeFailoverTest, NextPassContinuesThePartOnlyWhileTheServersCopyIsTheS
     EXPECT_EQ(reports_, (std::vector<std::string>{"complete:sub"}));
     EXPECT_TRUE(read("sub/big.bundle") == files["sub/big.bundle"]) << "package content";
     EXPECT_TRUE(parts().empty());
+    expect_honest_progress();
     auto asked = ranges(server);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], "");
@@ -207,6 +218,7 @@ TEST_F(ResumeFailoverTest, FailingServerHandsOverToTheNext) {
     EXPECT_EQ(reports_, (std::vector<std::string>{"complete:sub"}));
     EXPECT_TRUE(read("sub/big.bundle") == files_["sub/big.bundle"]) << "package content";
     EXPECT_EQ(log_->count("Download... served by " + b.url("/") + ": sub.zip"), 1u);
+    expect_honest_progress();
     // The second server continues the first one's bytes only when it holds the same copy.
     const uint64_t zip_size = zip_size_;
     ASSERT_EQ(b.request_count(pkg_path()), 1u);
