@@ -78,12 +78,11 @@ bool SingleStreamingWebRequest::keep_waiting() const {
   const bool status_ok = status <= 0 || status == 200 || (resume_from_ > 0 && status == 206);
   if (!r.has_http_error() && status_ok) {
     if (!r.is_done()) return true;
-    if (status <= 0) {
-      fail(std::to_string(status) + " " + r.error());
-    } else if (r.has_network_error()) {
-      fail(std::to_string(status) + " " + r.error());
-    } else if (handler_->write_failed()) {
+    // A file that can't be written stops the transfer too; say which of the two failed.
+    if (handler_->write_failed()) {
       fail(std::to_string(status) + " " + file_->error());
+    } else if (status <= 0 || r.has_network_error()) {
+      fail(std::to_string(status) + " " + r.error());
     } else if (handler_->announced() >= 0 && handler_->written() != static_cast<uint64_t>(handler_->announced())) {
       fail(std::to_string(status) + " received " + std::to_string(handler_->written()) + " of " +
            std::to_string(handler_->announced()) + " bytes");

@@ -8,7 +8,7 @@
 
 #include "config/app_const.h"
 #include "content/content_layout.h"
-#include "content/disk_space.h"
+#include "content/update/disk_space_check.h"
 #include "content/downloader/base_custom_web_request.h"
 #include "content/downloader/md5.h"
 #include "content/downloader/simple_download.h"
@@ -21,6 +21,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
+#include "engine/io/zip_limits.h"
 #include "engine/core/text.h"
 
 namespace sprout {
@@ -224,8 +225,9 @@ engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out)
     part->drop_others();
     const uint64_t kept = part->resume_point().bytes;
     const uint64_t size = static_cast<uint64_t>(meta->size);
-    // The package itself, then its extraction, which takes at least as much again.
-    const uint64_t needed = (size > kept ? size - kept : 0) + size;
+    // The package itself, then its extraction, which takes at least as much again and leaves
+    // the extraction's free-space margin untouched.
+    const uint64_t needed = (size > kept ? size - kept : 0) + size + engine::ZipLimits{}.keep_free_bytes;
     if (!enough_disk_space(parent.string(), needed, "the package " + local)) {
       out->no_space = true;
       co_return;
