@@ -12,20 +12,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 
 #include "tests/content/update/update_fixture.h"
 
 namespace sprout::test {
 namespace {
-
-std::string noise(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string out(n, '\0');
-  for (auto& c : out) c = static_cast<char>(gen());
-  return out;
-}
 
 class DiskFullTest : public ContentUpdateTest {
  protected:
@@ -87,7 +79,7 @@ TEST_F(DiskFullTest, PackageTooLargeIsRefusedBeforeAnyByteIsWritten) {
   if (!mount_data("4m")) GTEST_SKIP();
   install(installed_);
   const auto before = snapshot();
-  serve_sub({{"sub/big.bundle", noise(2500000, 1)}});
+  serve_sub({{"sub/big.bundle", random_bytes(2500000, 1)}});
   updater().DownloadSonApp("sub", kVersion);
   ASSERT_TRUE(wait_done());
   EXPECT_EQ(reports_, (std::vector<std::string>{"fail:sub"}));
@@ -112,7 +104,7 @@ TEST_F(DiskFullTest, DiskFillingUpDuringTheWriteLeavesInstalledContentWhole) {
     const auto before = content();
     reports_.clear();
     if (c.package) {
-      serve_sub({{"sub/big.bundle", noise(1200000, 2)}});
+      serve_sub({{"sub/big.bundle", random_bytes(1200000, 2)}});
       // Slow enough that the disk fills while the package is still arriving.
       server_.add_fault("/" + root(kVersion) + "sub.zip", Fault::Trickle);
       server_.set_trickle(32768, std::chrono::milliseconds(10));
@@ -121,7 +113,7 @@ TEST_F(DiskFullTest, DiskFillingUpDuringTheWriteLeavesInstalledContentWhole) {
       updater().DownloadSonApp("sub", kVersion);
     } else {
       std::map<std::string, std::string> files = installed_.files;
-      files["sub/b.bundle"] = noise(1200000, 3);
+      files["sub/b.bundle"] = random_bytes(1200000, 3);
       const std::string list = list_text(files);
       serve_list(kVersion, "sub", list);
       serve_file(kVersion, "sub/b.bundle", files["sub/b.bundle"], md5_of(files["sub/b.bundle"]));

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 
 #include "content/update/content_settings.h"
@@ -17,21 +16,13 @@ namespace {
 
 using Cut = HttpTestServer::Cut;
 
-// Bytes that don't compress, so the package is about as large as its content.
-std::string noise(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string out(n, '\0');
-  for (auto& c : out) c = static_cast<char>(gen());
-  return out;
-}
-
 class ResumeFailoverTest : public ContentUpdateTest {
  protected:
   static constexpr int kVersion = 3;
 
   ResumeFailoverTest() {
     content_settings().failover_backoff_seconds = 0.05;
-    files_ = {{"sub/big.bundle", noise(600000, 1)}};
+    files_ = {{"sub/big.bundle", random_bytes(600000, 1)}};
   }
   std::string pkg_path() const { return "/" + root(kVersion) + "sub.zip"; }
   void serve_sub(HttpTestServer& server, const std::map<std::string, std::string>& files) {
@@ -121,7 +112,7 @@ TEST_F(ResumeFailoverTest, NextPassContinuesThePartOnlyWhileTheServersCopyIsTheS
     if (c.change == 1) server.set_etag(pkg_path(), "\"two\"");
     if (c.change == 2) server.add_fault(pkg_path(), Fault::IgnoreRange);
     if (c.change == 3) {
-      files["sub/big.bundle"] = noise(600000, 2);
+      files["sub/big.bundle"] = random_bytes(600000, 2);
       serve_sub(server, files);
     }
     run_sub();
