@@ -311,6 +311,7 @@ bool WebRequest::over_limit(uint64_t more) {
 
 bool WebRequest::accept(const uint8_t* bytes, size_t len) {
   if (over_limit(len)) return false;
+  if (system_ != nullptr) system_->received_bytes_ += len;
   if (!handler_) {
     data_.insert(data_.end(), bytes, bytes + len);
     downloaded_ += len;
