@@ -300,7 +300,22 @@ engine::Task DownloadSession::stream_once(ConfigUrls server, std::string root, c
   const std::string url = with_suffix(server, server_file_url(server, root, req.server_path));
   engine::Log::info("Download..." + url);
   const std::string file = part ? part->path() : target;
-  const auto resume = part ? part->resume_point() : CustomDownloader::StreamResume{};
+  auto resume = part ? part->resume_point() : CustomDownloader::StreamResume{};
+  if (part && meta && resume.bytes >= static_cast<uint64_t>(meta->size)) {
+    // An earlier try got every byte and stopped before its check: there is nothing left to ask
+    // for (a range past the end is refused), only the check.
+    std::string digest;
+    if (resume.bytes == static_cast<uint64_t>(meta->size)) {
+      engine::Task child = digest_file_job(file, &digest);
+      co_await std::move(child);
+    }
+    if (CustomDownloader::same_digest(digest, meta->md5)) {
+      out->ok = true;
+      co_return;
+    }
+    part->drop();
+    resume = {};
+  }
 
   // A package may not grow past the size its meta file states (0 would mean no bound; one byte
   // more than an empty package fails the size check below anyway).
@@ -373,6 +388,8 @@ engine::Task DownloadSession::stream_once(ConfigUrls server, std::string root, c
   follower->cancel();
   if (failed) {
     out->not_there = not_there(status);
+    // A server that refuses the range holds something shorter than the part: start afresh.
+    if (status == 416) corrupt = true;
     // Bytes that broke off stay for the next try; bytes that add up to the wrong package,
     // or a file without a digest to check it by, go.
     if (part && !corrupt && !out->write_failed) {

@@ -29,7 +29,7 @@ class ResumeFailoverTest : public ContentUpdateTest {
     publish_app(
         [this, &server](const std::string& path, const std::string& bytes) {
           server.add("/" + path, bytes);
-          if ("/" + path == pkg_path()) zip_size_ = bytes.size();
+          if ("/" + path == pkg_path()) zip_ = bytes;
         },
         root(kVersion), ServedApp{"sub", files, false, false}, /*queries=*/true);
   }
@@ -74,7 +74,8 @@ class ResumeFailoverTest : public ContentUpdateTest {
   }
 
   std::map<std::string, std::string> files_;
-  uint64_t zip_size_ = 0;  // of the bundle package last served
+  std::string zip_;  // the bundle package last served
+  uint64_t zip_size() const { return zip_.size(); }
 };
 
 // Catches a broken transfer throwing away what arrived (the next pass fetching the whole package
@@ -124,7 +125,7 @@ TEST_F(ResumeFailoverTest, NextPassContinuesThePartOnlyWhileTheServersCopyIsTheS
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], "");
     const uint64_t second_sent = server.body_bytes_sent(pkg_path()) - first_sent;
-    const uint64_t zip_size = zip_size_;
+    const uint64_t zip_size = zip_.size();
     if (c.continues) {
       // What the first pass sent, less what a reset connection may have lost on the way.
       ASSERT_EQ(asked[1].rfind("bytes=", 0), 0u);
@@ -135,6 +136,28 @@ TEST_F(ResumeFailoverTest, NextPassContinuesThePartOnlyWhileTheServersCopyIsTheS
     } else {
       EXPECT_EQ(second_sent, zip_size);
     }
+    std::filesystem::remove_all(data_dir_);
+    std::filesystem::create_directories(data_dir_);
+  }
+}
+
+// Catches a part that already holds every byte (a run killed before its check leaves one) being
+// asked for again past its end, which servers refuse, so the package never arrives; and a whole
+// part with the wrong bytes being kept.
+TEST_F(ResumeFailoverTest, WholePartIsCheckedInsteadOfFetched) {
+  for (bool tampered : {false, true}) {
+    SCOPED_TRACE(tampered ? "part with wrong bytes" : "part with the package");
+    HttpTestServer server;
+    use_servers({&server});
+    serve_sub(server, files_);
+    server.set_etag(pkg_path(), "\"one\"");
+    const std::string part = "sub.zip." + md5_of(zip_) + ".part";
+    write_tree_file(data_dir_, part, tampered ? std::string(zip_.size(), 'x') : zip_);
+    write_tree_file(data_dir_, part + ".tag", "\"one\"");
+    run_sub();
+    EXPECT_EQ(reports_, (std::vector<std::string>{"complete:sub"}));
+    EXPECT_TRUE(read("sub/big.bundle") == files_["sub/big.bundle"]) << "package content";
+    EXPECT_EQ(ranges(server), tampered ? (std::vector<std::string>{""}) : (std::vector<std::string>{}));
     std::filesystem::remove_all(data_dir_);
     std::filesystem::create_directories(data_dir_);
   }
@@ -170,7 +193,7 @@ TEST_F(ResumeFailoverTest, CutsWithinOnePassAreContinued) {
       EXPECT_EQ(first, 200000u);
       EXPECT_EQ(second, 400000u);
     }
-    EXPECT_EQ(server.body_bytes_sent(pkg_path()), zip_size_ + (200000 - first) + (400000 - second));
+    EXPECT_EQ(server.body_bytes_sent(pkg_path()), zip_size() + (200000 - first) + (400000 - second));
     std::filesystem::remove_all(data_dir_);
     std::filesystem::create_directories(data_dir_);
   }
@@ -211,7 +234,7 @@ TEST_F(ResumeFailoverTest, FailingServerHandsOverToTheNext) {
     EXPECT_EQ(log_->count("Download... served by " + b.url("/") + ": sub.zip"), 1u);
     expect_honest_progress();
     // The second server continues the first one's bytes only when it holds the same copy.
-    const uint64_t zip_size = zip_size_;
+    const uint64_t zip_size = zip_.size();
     ASSERT_EQ(b.request_count(pkg_path()), 1u);
     if (c.continues) {
       EXPECT_EQ(a.body_bytes_sent(pkg_path()) + b.body_bytes_sent(pkg_path()), zip_size);
