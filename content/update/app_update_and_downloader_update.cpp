@@ -74,7 +74,6 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
     installed = file_list_map(list);
   }
 
-  const ConfigUrls server = session_._currUrls;
   const std::string root = session_.GetResRootPath(session_._currentVersion);
   DownloadSession::ListFetch fetched;
   {
@@ -89,6 +88,8 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
     complete(app);
     co_return;
   }
+  // The server that served the list (it may have taken over from the chosen one) serves its files.
+  const ConfigUrls server = session_._currUrls;
   auto run = std::make_shared<UpdateRun>();
   run->app = app;
 

@@ -81,20 +81,34 @@ std::shared_ptr<SimpleDownload> DownloadSession::start_plain(const std::string& 
 
 engine::Task DownloadSession::fetch_file_list(std::string app, int version, ListFetch* out) {
   *out = ListFetch{};
-  out->url = file_list_url(_currUrls, GetResRootPath(version), app, list_cache_stamp());
-  engine::Log::info("Download..." + out->url);
-  auto request = start_plain(out->url, 0, content_settings().list_max_bytes);
-  {
-    auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(request));
-    co_await wait;
+  // A list the chosen server fails is asked of each other server once; the one that serves it
+  // becomes the chosen server, so the files it lists come from the same place.
+  const std::vector<ConfigUrls> servers = failover_order(_currUrls);
+  for (size_t i = 0; i < servers.size(); ++i) {
+    if (i > 0) engine::Log::info("Download... trying " + servers[i].url + " for the list of " + app);
+    out->url = file_list_url(servers[i], GetResRootPath(version), app, list_cache_stamp());
+    engine::Log::info("Download..." + out->url);
+    auto request = start_plain(out->url, 0, content_settings().list_max_bytes);
+    {
+      auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(request));
+      co_await wait;
+    }
+    const bool failed = request->isError();
+    if (failed) {
+      if (!request->ErrorText().empty()) engine::Log::warning("Download... " + request->ErrorText() + ": " + out->url);
+    } else {
+      out->text = request->Text();
+      out->ok = true;
+    }
+    release_plain(request);
+    if (!failed) {
+      if (i > 0) {
+        _currUrls = servers[i];
+        ToastServer();
+      }
+      co_return;
+    }
   }
-  if (request->isError()) {
-    if (!request->ErrorText().empty()) engine::Log::warning("Download... " + request->ErrorText() + ": " + out->url);
-  } else {
-    out->text = request->Text();
-    out->ok = true;
-  }
-  release_plain(request);
 }
 
 void DownloadSession::release_plain(const std::shared_ptr<SimpleDownload>& request) {

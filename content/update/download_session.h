@@ -94,7 +94,8 @@ class DownloadSession {
   engine::Task DownLoad(TransferRequest request, TransferResult* out);
 
   // The file list of `app` in the version folder of `version` on the chosen server, logged as
-  // "Download..." + URL. `ok` is false on a transport error, a status other than 200, or a
+  // "Download..." + URL; when that server fails it, each other server of the list is asked once
+  // and the one that serves it becomes the chosen server. `ok` is false on a transport error, a status other than 200, or a
   // list larger than the list cap of the content settings.
   struct ListFetch {
     bool ok = false;

@@ -246,6 +246,28 @@ TEST_F(ResumeFailoverTest, FailingServerHandsOverToTheNext) {
   }
 }
 
+// Catches an update pass failing when the chosen server fails the file list although the next
+// server has it, and the listed files then being asked of the server that failed.
+TEST_F(ResumeFailoverTest, ListFailsOverAndItsFilesComeFromTheSameServer) {
+  HttpTestServer a;
+  HttpTestServer b;
+  use_servers({&a, &b});
+  const std::map<std::string, std::string> files{{"sub/x.bundle", "new x"}};
+  install(ServedApp{"sub", {{"sub/x.bundle", "old x"}}, false, false});
+  serve_sub(a, files);
+  serve_sub(b, files);
+  const std::string list_path = "/" + root(kVersion) + "sub.txt?ran=" + kTestStamp;
+  a.add_fault(list_path, Fault::Status500);
+  updater().UpdateGame("sub", kVersion);
+  ASSERT_TRUE(wait_done());
+  EXPECT_EQ(reports_, (std::vector<std::string>{"complete:sub"}));
+  EXPECT_EQ(read("sub/x.bundle"), "new x");
+  EXPECT_EQ(b.request_count(list_path), 1u);
+  const std::string file_path = "/" + root(kVersion) + "sub/x.bundle?ran=" + md5_of("new x");
+  EXPECT_EQ(a.request_count(file_path), 0u);
+  EXPECT_EQ(b.request_count(file_path), 1u);
+}
+
 // Catches failover trying forever: with every server failing, the pass ends in one failure
 // after a bounded number of tries, and a budget too small for a pause allows no second try.
 TEST_F(ResumeFailoverTest, TriesStopAtTheRoundsAndTheBudget) {
