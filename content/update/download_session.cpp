@@ -337,7 +337,9 @@ engine::Task DownloadSession::stream_once(ConfigUrls server, std::string root, c
   auto stream = std::make_shared<SingleStreamingWebRequest>(url, file, _totalSize, content_settings().stall_seconds,
                                                             max_bytes, resume);
   auto follower = std::make_shared<GrowingFileDigest>(file);
-  bool restarted = false;
+  // Shared with the stream's callback, which may still run while a cancel releases the stream
+  // after this task is gone.
+  auto restarted = std::make_shared<bool>(false);
   if (meta) follower->start();
   {
     auto progress = req.progress;
@@ -347,9 +349,10 @@ engine::Task DownloadSession::stream_once(ConfigUrls server, std::string root, c
       if (progress) progress(p);
     };
     if (part) {
-      stream->OnResponse = [part, &restarted, resumed = resume.bytes > 0](const std::string& validator, bool fresh) {
-        restarted = fresh && resumed;
-        part->save_validator(validator);
+      stream->OnResponse = [part = *part, restarted, resumed = resume.bytes > 0](const std::string& validator,
+                                                                                bool fresh) {
+        *restarted = fresh && resumed;
+        part.save_validator(validator);
       };
     }
   }
@@ -380,7 +383,7 @@ engine::Task DownloadSession::stream_once(ConfigUrls server, std::string root, c
       failed = corrupt = true;
     } else {
       // The follower read the bytes an answer of the whole file replaced; hash the file again.
-      if (follower->started() && !restarted) {
+      if (follower->started() && !*restarted) {
         follower->finish(written);
         {
           engine::Task child = follower->wait();
