@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Phase = MainAppLaunchController::Phase;
+
+// "512 B", "3.4 KiB", "12.0 MiB".
+std::string byte_text(double bytes) {
+  if (bytes < 1024) return fmt::format("{:.0f} B", bytes);
+  if (bytes < 1024.0 * 1024) return fmt::format("{:.1f} KiB", bytes / 1024);
+  return fmt::format("{:.1f} MiB", bytes / (1024.0 * 1024));
+}
 
 std::string file_name(const std::string& path) {
   auto slash = path.find_last_of('/');
@@ -65,10 +73,11 @@ class LaunchStory {
     // The bar still moves toward its last target after the launch finished; what it ends at is
     // told once, at the end of the run (say_final_bar).
     bar_ = c->progress();
+    note_transfer();
     int tenth = static_cast<int>(c->progress() * 10.0f + 1e-4f);
     if (!finished_ && tenth > bar_tenths_) {
       bar_tenths_ = tenth;
-      say(fmt::format("loading bar {}%", tenth * 10));
+      say(fmt::format("loading bar {}%{}", tenth * 10, transfer_text(true)));
     }
     if (c->phase() == Phase::Finished && !finished_) {
       finished_ = true;
@@ -148,7 +157,8 @@ class LaunchStory {
       ++downloads_;
       say("downloaded " + m.substr(30));
     } else if (m.starts_with("OnComplete ")) {
-      say("update pass installed its files; checking again");
+      note_transfer();
+      say("update pass installed its files" + transfer_text(false) + "; checking again");
     } else if (m == "MainAppLoadingPage>>script messages cleared") {
       say("loading page: the previous stage is torn down");
     } else if (m.starts_with("MainAppLoadingPage>>[MainAppLoading] shown")) {
@@ -165,6 +175,29 @@ class LaunchStory {
     }
   }
 
+  // Follows the bytes the network brought, from the first one on (wall clock: the run's own
+  // clock may be virtual).
+  void note_transfer() {
+    const uint64_t bytes = engine::web_system_of(engine_).received_bytes();
+    if (bytes == 0 || first_byte_) return;
+    first_byte_ = Clock::now();
+    bar_at_first_byte_ = bar_;
+  }
+  // ", 1.2 MiB received at 300.0 KiB/s[, about 4 s left]", or "" before any byte came. The time
+  // left follows the bar's pace since the first byte.
+  std::string transfer_text(bool with_time_left) const {
+    if (!first_byte_) return "";
+    const uint64_t bytes = engine::web_system_of(engine_).received_bytes();
+    const double seconds = std::chrono::duration<double>(Clock::now() - *first_byte_).count();
+    std::string text = ", " + byte_text(static_cast<double>(bytes)) + " received";
+    if (seconds > 0.05) text += " at " + byte_text(static_cast<double>(bytes) / seconds) + "/s";
+    const double moved = bar_ - bar_at_first_byte_;
+    if (with_time_left && moved > 0.01 && bar_ < 1.f) {
+      text += fmt::format(", about {:.0f} s left", seconds * (1.0 - bar_) / moved);
+    }
+    return text;
+  }
+
   engine::Engine& engine_;
   const bool quiet_;
   int hook_ = 0;
@@ -173,6 +206,8 @@ class LaunchStory {
   int bar_tenths_ = 0;
   float bar_ = 0;
   int probes_ = 0;
+  std::optional<Clock::time_point> first_byte_;
+  float bar_at_first_byte_ = 0;
   bool finished_ = false;
   int64_t finish_frame_ = -1;
   int downloads_ = 0;

@@ -26,6 +26,33 @@ bool SharedFile::create_fresh(const std::string& path) {
   return true;
 }
 
+bool SharedFile::open_at(const std::string& path, uint64_t keep) {
+  close();
+  path_ = path;
+  end_ = 0;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    error_ = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (::ftruncate(fd_, static_cast<off_t>(keep)) != 0) {
+    error_ = "cannot cut " + path + ": " + std::strerror(errno);
+    close();
+    return false;
+  }
+  end_ = keep;
+  return true;
+}
+
+bool SharedFile::truncate() {
+  if (fd_ < 0 || ::ftruncate(fd_, 0) != 0) {
+    error_ = "cannot empty " + path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  end_ = 0;
+  return true;
+}
+
 bool SharedFile::append(const uint8_t* data, size_t len) {
   if (!write_at(end_, data, len)) return false;
   end_ += len;

@@ -20,6 +20,12 @@ class SharedFile {
   // in between (someone else is writing it). False with error() set on failure.
   bool create_fresh(const std::string& path);
 
+  // Opens `path` (creating it when missing) to go on appending after its first `keep` bytes;
+  // anything past them is cut off. False with error() set on failure.
+  bool open_at(const std::string& path, uint64_t keep);
+  // Drops everything written so far; appends start again at byte 0.
+  bool truncate();
+
   bool is_open() const { return fd_ >= 0; }
   // Appends at the end of what was appended so far.
   bool append(const uint8_t* data, size_t len);

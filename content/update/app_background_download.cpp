@@ -110,7 +110,15 @@ void AppBackgroundDownload::BGDDownloadSonApp(std::vector<SubAppConfig> list, in
   start_sequence();
 }
 
-void AppBackgroundDownload::start_sequence() { _BGDdownloadCoroutine = start_task(sequence(generation_)); }
+void AppBackgroundDownload::start_sequence() {
+  progress_.restart();
+  _BGDdownloadCoroutine = start_task(sequence(generation_));
+}
+
+void AppBackgroundDownload::report_progress(std::optional<float> figure) const {
+  if (!figure) return;
+  if (auto cb = OnBGDProgress) cb(*figure);
+}
 
 void AppBackgroundDownload::BGDCancelDownload() {
   ++generation_;
@@ -167,9 +175,7 @@ engine::Task AppBackgroundDownload::BGDDownloadZip(std::string server_path, std:
   req.server_path = std::move(server_path);
   req.local_path = std::move(local_path);
   req.is_zip = true;
-  req.progress = [this, share](float p) {
-    if (auto cb = OnBGDProgress) cb(share.start + share.width * p);
-  };
+  req.progress = [this, share](float p) { report_progress(progress_.step(share.start + share.width * p)); };
   DownloadSession::TransferResult result;
   {
     engine::Task child = session_.DownLoad(std::move(req), &result);
@@ -179,7 +185,7 @@ engine::Task AppBackgroundDownload::BGDDownloadZip(std::string server_path, std:
   // A failure is reported by the sequence, once, after undoing what it had installed.
   if (!result.ok) co_return;
   *ok = true;
-  if (auto cb = OnBGDProgress) cb(share.start + share.width);
+  report_progress(progress_.step(share.start + share.width));
   if (!current(gen)) co_return;
   co_await engine::next_frame();
 }
@@ -301,7 +307,7 @@ engine::Task AppBackgroundDownload::sequence(uint64_t gen) {
   std::vector<std::pair<std::string, std::string>> done{{"food_id", name},
                                                         {"download_time", std::to_string(now_ms() - started)}};
   send_analytics_event("download_completed", done);
-  if (auto cb = OnBGDProgress) cb(1.f);
+  report_progress(progress_.finish());
   if (!current(gen)) co_return;
   if (auto cb = OnBGDComplete) cb(name);
   if (!current(gen)) co_return;

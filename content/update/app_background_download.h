@@ -13,10 +13,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/update/download_session.h"
+#include "content/update/honest_progress.h"
 #include "content/update/sub_app_config.h"
 #include "engine/core/persistent_manager.h"
 #include "engine/core/task.h"
@@ -72,6 +74,8 @@ class AppBackgroundDownload : public engine::PersistentManager<AppBackgroundDown
   // Sends "download_fail", cancels and reports OnBGDFail(name).
   void fail(const std::string& name, const std::vector<std::pair<std::string, std::string>>& params);
   bool current(uint64_t generation) const { return generation == generation_; }
+  // OnBGDProgress through the running sub-app's HonestProgress.
+  void report_progress(std::optional<float> figure) const;
 
   DownloadSession session_;
   std::vector<SubAppConfig> _BGDsubAppList;
@@ -81,6 +85,7 @@ class AppBackgroundDownload : public engine::PersistentManager<AppBackgroundDown
   std::string _BGDfileExPathRaw;
   engine::TaskHandle _BGDdownloadCoroutine;
   uint64_t generation_ = 0;
+  HonestProgress progress_;
 };
 
 }  // namespace sprout

@@ -69,8 +69,17 @@ void AppUpdateAndDownloader::InitGame() { installer_->InitGame(); }
 
 void AppUpdateAndDownloader::InitSubApp() { installer_->InitSubApp(); }
 
+void AppUpdateAndDownloader::report_progress(float fraction) {
+  if (auto figure = progress_.step(fraction)) progress(*figure);
+}
+
+void AppUpdateAndDownloader::finish_progress() {
+  if (auto figure = progress_.finish()) progress(*figure);
+}
+
 void AppUpdateAndDownloader::CancelDownload() {
   ++generation_;
+  progress_.restart();
   stop_all_tasks();
   try {
     session_.release_requests();

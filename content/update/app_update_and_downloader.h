@@ -27,6 +27,7 @@
 
 #include "content/content_callbacks.h"
 #include "content/update/download_session.h"
+#include "content/update/honest_progress.h"
 #include "engine/core/persistent_manager.h"
 #include "engine/core/task.h"
 
@@ -111,11 +112,15 @@ class AppUpdateAndDownloader : public engine::PersistentManager<AppUpdateAndDown
                            DownloadSession::TransferResult* out);
   void start_package_sequence(const std::string& name, int version);
   bool current(uint64_t generation) const { return generation == generation_; }
+  // OnProgress through the running operation's HonestProgress.
+  void report_progress(float fraction);
+  void finish_progress();
 
   DownloadSession session_;
   std::unique_ptr<AppInstaller> installer_;
   bool _allowMultiThreadDownload = false;
   uint64_t generation_ = 0;
+  HonestProgress progress_;
 };
 
 }  // namespace sprout

@@ -49,10 +49,11 @@ void AppUpdateAndDownloader::DownloadSonApp(const std::string& name, int version
       background->OnBGDComplete = complete_before;
       background->OnBGDFail = fail_before;
     };
-    background->OnBGDProgress = [this](float p) { progress(p); };
+    progress_.restart();
+    background->OnBGDProgress = [this](float p) { report_progress(p); };
     background->OnBGDComplete = [this, restore](const std::string& finished) {
       restore();
-      progress(1.f);
+      finish_progress();
       complete(finished);
     };
     background->OnBGDFail = [this, restore, name, version](const std::string&) {
@@ -81,14 +82,14 @@ engine::Task AppUpdateAndDownloader::DownloadZip(std::string server_path, std::s
   req.server_path = std::move(server_path);
   req.local_path = std::move(local_path);
   req.is_zip = true;
-  req.progress = [this, share](float p) { progress(share.start + share.width * p); };
+  req.progress = [this, share](float p) { report_progress(share.start + share.width * p); };
   {
     engine::Task child = session_.DownLoad(std::move(req), out);
     co_await std::move(child);
   }
   if (!current(gen)) co_return;
   // A failure is reported once, by the package sequence.
-  progress(share.start + share.width);
+  report_progress(share.start + share.width);
   if (!current(gen)) co_return;
   co_await engine::next_frame();
 }
@@ -203,7 +204,7 @@ engine::Task AppUpdateAndDownloader::DownloadNextAppZip(uint64_t gen) {
   }
   const EventParams done{{"food_id", app}, {"download_time", std::to_string(now_ms() - started)}};
   send_analytics_event("download_completed", done);
-  progress(1.f);
+  finish_progress();
   if (!current(gen)) co_return;
   complete(app);
 }

@@ -74,7 +74,6 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
     installed = file_list_map(list);
   }
 
-  const ConfigUrls server = session_._currUrls;
   const std::string root = session_.GetResRootPath(session_._currentVersion);
   DownloadSession::ListFetch fetched;
   {
@@ -89,6 +88,8 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
     complete(app);
     co_return;
   }
+  // The server that served the list (it may have taken over from the chosen one) serves its files.
+  const ConfigUrls server = session_._currUrls;
   auto run = std::make_shared<UpdateRun>();
   run->app = app;
 
@@ -188,7 +189,7 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
           complete(run->app);
         },
         [this, gen](const DownloadSingleFiles::Group&, float fraction) {
-          if (current(gen)) progress(fraction);
+          if (current(gen)) report_progress(fraction);
         });
     std::function<bool()> settled = [run] { return run->loaded || run->failed; };
     auto wait = engine::wait_until(std::move(settled));
@@ -236,6 +237,7 @@ engine::Task AppUpdateAndDownloader::install_update(std::shared_ptr<UpdateRun> r
     co_return;
   }
   engine::Log::info("OnComplete " + run->app);
+  finish_progress();
   complete(run->app);
 }
 

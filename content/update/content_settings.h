@@ -29,6 +29,14 @@ struct ContentSettings {
   // the web layer's own limit (a minute).
   double stall_seconds = 0;
 
+  // A transfer that fails on one server is tried again on the next one of the list (the
+  // chosen server first, then the others in order, round and round), after a pause that starts
+  // at the backoff and doubles up to 8 times it, with half of it random, while the transfer's
+  // total time stays within the budget. A package continues from the bytes that arrived.
+  double failover_budget_seconds = 120;
+  double failover_backoff_seconds = 0.5;
+  int failover_rounds = 3;
+
   // Largest bodies accepted, in bytes: a file list, a package meta file (the probe's answer
   // included), and one file of a file-by-file update (those go through memory; a package is
   // bounded by the size its meta file states). A server that sends more fails the request.

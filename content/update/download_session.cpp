@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <random>
+#include <chrono>
 
 #include "config/app_const.h"
 #include "content/content_layout.h"
+#include "content/update/disk_space_check.h"
 #include "content/downloader/base_custom_web_request.h"
 #include "content/downloader/md5.h"
 #include "content/downloader/simple_download.h"
@@ -14,9 +17,11 @@
 #include "content/update/content_platform.h"
 #include "content/update/content_settings.h"
 #include "content/update/growing_file_digest.h"
+#include "content/update/partial_download.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
+#include "engine/io/zip_limits.h"
 #include "engine/core/text.h"
 
 namespace sprout {
@@ -76,20 +81,34 @@ std::shared_ptr<SimpleDownload> DownloadSession::start_plain(const std::string& 
 
 engine::Task DownloadSession::fetch_file_list(std::string app, int version, ListFetch* out) {
   *out = ListFetch{};
-  out->url = file_list_url(_currUrls, GetResRootPath(version), app, list_cache_stamp());
-  engine::Log::info("Download..." + out->url);
-  auto request = start_plain(out->url, 0, content_settings().list_max_bytes);
-  {
-    auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(request));
-    co_await wait;
+  // A list the chosen server fails is asked of each other server once; the one that serves it
+  // becomes the chosen server, so the files it lists come from the same place.
+  const std::vector<ConfigUrls> servers = failover_order(_currUrls);
+  for (size_t i = 0; i < servers.size(); ++i) {
+    if (i > 0) engine::Log::info("Download... trying " + servers[i].url + " for the list of " + app);
+    out->url = file_list_url(servers[i], GetResRootPath(version), app, list_cache_stamp());
+    engine::Log::info("Download..." + out->url);
+    auto request = start_plain(out->url, 0, content_settings().list_max_bytes);
+    {
+      auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(request));
+      co_await wait;
+    }
+    const bool failed = request->isError();
+    if (failed) {
+      if (!request->ErrorText().empty()) engine::Log::warning("Download... " + request->ErrorText() + ": " + out->url);
+    } else {
+      out->text = request->Text();
+      out->ok = true;
+    }
+    release_plain(request);
+    if (!failed) {
+      if (i > 0) {
+        _currUrls = servers[i];
+        ToastServer();
+      }
+      co_return;
+    }
   }
-  if (request->isError()) {
-    if (!request->ErrorText().empty()) engine::Log::warning("Download... " + request->ErrorText() + ": " + out->url);
-  } else {
-    out->text = request->Text();
-    out->ok = true;
-  }
-  release_plain(request);
 }
 
 void DownloadSession::release_plain(const std::shared_ptr<SimpleDownload>& request) {
@@ -149,6 +168,15 @@ engine::Task DownloadSession::CheckURL(std::string app, int version, bool list_p
   if (auto cb = on_probe_failed) cb();
 }
 
+std::vector<ConfigUrls> DownloadSession::failover_order(const ConfigUrls& first) const {
+  std::vector<ConfigUrls> order{first};
+  for (const ConfigUrls& entry : AppConst::DebugMode ? _currRemote.test_urls : _currRemote.urls) {
+    if (entry.url.empty() || entry.url == first.url) continue;
+    order.push_back(entry);
+  }
+  return order;
+}
+
 engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out) {
   *out = TransferResult{};
   engine::Log::info("Download..." + req.server_path + "   " + req.local_path);
@@ -157,17 +185,18 @@ engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out)
     engine::Log::error("Download... refused a local path outside the data folder: " + req.local_path);
     co_return;
   }
-  // The server stays the one chosen when the transfer began, whatever a later probe picks.
-  const ConfigUrls server = _currUrls;
+  // The transfer starts on the server chosen when it began, whatever a later probe picks, and
+  // moves on to the others of the list when that one fails.
+  const std::vector<ConfigUrls> servers = failover_order(_currUrls);
   const std::string root = req.use_root ? req.root : GetResRootPath(_currentVersion);
-  const double stall = content_settings().stall_seconds;
-  std::string url = server_file_url(server, root, req.server_path);
+  const ContentSettings settings = content_settings();
   _totalSize = 0;
 
   std::optional<PackageMeta> meta;
   bool meta_not_there = false;
   if (req.is_zip) {
-    auto request = start_plain(with_suffix(server, url + ".txt"), 0, content_settings().meta_max_bytes);
+    const std::string url = server_file_url(servers.front(), root, req.server_path);
+    auto request = start_plain(with_suffix(servers.front(), url + ".txt"), 0, settings.meta_max_bytes);
     {
       auto wait = engine::wait_for(std::shared_ptr<const engine::WaitObject>(request));
       co_await wait;
@@ -200,17 +229,117 @@ engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out)
     }
   }
 
-  url = with_suffix(server, url);
-  engine::Log::info("Download..." + url);
   std::filesystem::path parent = std::filesystem::path(local).parent_path();
   engine::make_dirs(parent.string());
   const std::string target = req.pending ? local + "_" : local;
+  // A package with a known digest arrives in its part file, which a later try continues.
+  std::optional<PartialDownload> part;
+  if (meta) {
+    part.emplace(local, meta->md5);
+    part->drop_others();
+    const uint64_t kept = part->resume_point().bytes;
+    const uint64_t size = static_cast<uint64_t>(meta->size);
+    // The package itself, then its extraction, which takes at least as much again and leaves
+    // the extraction's free-space margin untouched.
+    const uint64_t needed = (size > kept ? size - kept : 0) + size + engine::ZipLimits{}.keep_free_bytes;
+    if (!enough_disk_space(parent.string(), needed, "the package " + local)) {
+      out->no_space = true;
+      co_return;
+    }
+  }
+
+  const auto began = std::chrono::steady_clock::now();
+  const auto elapsed = [began] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  };
+  std::minstd_rand jitter(static_cast<unsigned>(began.time_since_epoch().count()));
+  const size_t max_attempts = servers.size() * static_cast<size_t>(std::max(1, settings.failover_rounds));
+  size_t not_there_count = 0;
+  bool only_not_there = true;
+  double backoff = settings.failover_backoff_seconds;
+  for (size_t attempt = 0; attempt < max_attempts; ++attempt) {
+    const ConfigUrls& server = servers[attempt % servers.size()];
+    if (attempt > 0) {
+      double pause = backoff * (0.5 + std::uniform_real_distribution<double>(0, 1)(jitter) * 0.5);
+      if (elapsed() + pause > settings.failover_budget_seconds) {
+        engine::Log::warning("Download... gave up after " + std::to_string(attempt) + " tries: " + req.server_path);
+        break;
+      }
+      engine::Log::info("Download... trying " + server.url + " for " + req.server_path);
+      co_await engine::wait_real_seconds(pause);
+      backoff = std::min(backoff * 2, settings.failover_backoff_seconds * 8);
+    }
+    AttemptResult result;
+    {
+      engine::Task child = stream_once(server, root, req, meta, part ? &*part : nullptr, target, &result);
+      co_await std::move(child);
+    }
+    out->transferred += result.transferred;
+    if (result.ok) {
+      engine::Log::info("Download... served by " + server.url + ": " + req.server_path + " (" +
+                        std::to_string(result.transferred) + " bytes" + (result.resumed ? ", resumed" : "") + ")");
+      if (part) {
+        std::error_code ec;
+        std::filesystem::rename(part->path(), target, ec);
+        part->drop();
+        if (ec) {
+          engine::Log::error("Download... cannot move " + part->path() + " to " + target + ": " + ec.message());
+          co_return;
+        }
+      }
+      if (req.pending) {
+        std::error_code ec;
+        std::filesystem::rename(target, local, ec);
+        if (ec) {
+          engine::Log::error("Download... cannot move " + target + " to " + local + ": " + ec.message());
+          std::filesystem::remove(target, ec);
+          co_return;
+        }
+      }
+      out->ok = true;
+      co_return;
+    }
+    only_not_there = only_not_there && result.not_there;
+    if (result.not_there && ++not_there_count >= servers.size()) break;
+    if (result.write_failed) co_return;  // a full disk does not get better on another server
+  }
+  // Every server asked said it has no such file.
+  out->absent = only_not_there && (!req.is_zip || (!meta && meta_not_there));
+}
+
+engine::Task DownloadSession::stream_once(ConfigUrls server, std::string root, const TransferRequest& req,
+                                          std::optional<PackageMeta> meta, const PartialDownload* part,
+                                          std::string target, AttemptResult* out) {
+  *out = AttemptResult{};
+  const std::string url = with_suffix(server, server_file_url(server, root, req.server_path));
+  engine::Log::info("Download..." + url);
+  const std::string file = part ? part->path() : target;
+  auto resume = part ? part->resume_point() : CustomDownloader::StreamResume{};
+  if (part && meta && resume.bytes >= static_cast<uint64_t>(meta->size)) {
+    // An earlier try got every byte and stopped before its check: there is nothing left to ask
+    // for (a range past the end is refused), only the check.
+    std::string digest;
+    if (resume.bytes == static_cast<uint64_t>(meta->size)) {
+      engine::Task child = digest_file_job(file, &digest);
+      co_await std::move(child);
+    }
+    if (CustomDownloader::same_digest(digest, meta->md5)) {
+      out->ok = true;
+      co_return;
+    }
+    part->drop();
+    resume = {};
+  }
 
   // A package may not grow past the size its meta file states (0 would mean no bound; one byte
   // more than an empty package fails the size check below anyway).
   const uint64_t max_bytes = meta ? std::max<uint64_t>(static_cast<uint64_t>(meta->size), 1) : 0;
-  auto stream = std::make_shared<SingleStreamingWebRequest>(url, target, _totalSize, stall, max_bytes);
-  auto follower = std::make_shared<GrowingFileDigest>(target);
+  auto stream = std::make_shared<SingleStreamingWebRequest>(url, file, _totalSize, content_settings().stall_seconds,
+                                                            max_bytes, resume);
+  auto follower = std::make_shared<GrowingFileDigest>(file);
+  // Shared with the stream's callback, which may still run while a cancel releases the stream
+  // after this task is gone.
+  auto restarted = std::make_shared<bool>(false);
   if (meta) follower->start();
   {
     auto progress = req.progress;
@@ -219,6 +348,13 @@ engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out)
       if (follower->started()) follower->advance(raw->ReceivedBytes());
       if (progress) progress(p);
     };
+    if (part) {
+      stream->OnResponse = [part = *part, restarted, resumed = resume.bytes > 0](const std::string& validator,
+                                                                                bool fresh) {
+        *restarted = fresh && resumed;
+        part.save_validator(validator);
+      };
+    }
   }
   _customReq = stream;
   {
@@ -228,20 +364,26 @@ engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out)
   bool failed = stream->IsError();
   const long status = stream->Status();
   const uint64_t written = stream->ReceivedBytes();
+  out->transferred = stream->TransferredBytes();
+  out->resumed = stream->Resumed();
+  out->write_failed = stream->WriteFailed();
   stream->OnProgress = nullptr;
+  stream->OnResponse = nullptr;
   stream->Dispose();
   if (_customReq == stream) _customReq.reset();
 
+  bool corrupt = false;
   if (!failed && meta) {
     // The server promised these bytes: anything else (an error page answered with 200, a
     // short or altered body) is a failed download, never a package to extract.
     std::string digest;
     if (written != static_cast<uint64_t>(meta->size)) {
-      engine::Log::warning("Download... size check failed:" + local + " got " + std::to_string(written) +
+      engine::Log::warning("Download... size check failed:" + file + " got " + std::to_string(written) +
                            " bytes, meta file says " + std::to_string(meta->size));
-      failed = true;
+      failed = corrupt = true;
     } else {
-      if (follower->started()) {
+      // The follower read the bytes an answer of the whole file replaced; hash the file again.
+      if (follower->started() && !*restarted) {
         follower->finish(written);
         {
           engine::Task child = follower->wait();
@@ -250,30 +392,32 @@ engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out)
         digest = follower->digest();
       }
       if (digest.empty()) {
-        engine::Task child = digest_file_job(target, &digest);
+        engine::Task child = digest_file_job(file, &digest);
         co_await std::move(child);
       }
       if (!CustomDownloader::same_digest(digest, meta->md5)) {
-        engine::Log::warning("Download... MD5 check failed:" + local + " got " + digest + ", meta file says " +
+        engine::Log::warning("Download... MD5 check failed:" + file + " got " + digest + ", meta file says " +
                              meta->md5);
-        failed = true;
+        failed = corrupt = true;
       }
     }
   }
   follower->cancel();
-  std::error_code ec;
   if (failed) {
-    std::filesystem::remove(target, ec);
-    out->absent = (!req.is_zip || (!meta && meta_not_there)) && not_there(status);
-    co_return;
-  }
-  if (req.pending) {
-    std::filesystem::rename(target, local, ec);
-    if (ec) {
-      engine::Log::error("Download... cannot move " + target + " to " + local + ": " + ec.message());
-      std::filesystem::remove(target, ec);
-      co_return;
+    out->not_there = not_there(status);
+    // A server that refuses the range holds something shorter than the part: start afresh.
+    if (status == 416) corrupt = true;
+    // Bytes that broke off stay for the next try; bytes that add up to the wrong package,
+    // or a file without a digest to check it by, go.
+    if (part && !corrupt && !out->write_failed) {
+      if (written == 0) part->drop();
+    } else if (part) {
+      part->drop();
+    } else {
+      std::error_code ec;
+      std::filesystem::remove(file, ec);
     }
+    co_return;
   }
   out->ok = true;
 }

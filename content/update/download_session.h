@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "content/package_meta.h"
 #include "content/remote_config.h"
+#include "content/update/partial_download.h"
 #include "content/server_paths.h"
 #include "engine/core/task.h"
 
@@ -29,8 +32,13 @@ class DownloadSession {
     bool ok = false;
     // The local package already held the promised bytes; nothing was fetched.
     bool same_as_local = false;
-    // The server has no such file: the file and its meta file were both answered 404 or 403.
+    // The server has no such file: the file and its meta file were both answered 404 or 403
+    // (by every server of the list).
     bool absent = false;
+    // Refused before any byte was written: the data folder's file system has too little room.
+    bool no_space = false;
+    // Body bytes that came over the wire, over all tries.
+    uint64_t transferred = 0;
   };
 
   RemoteConfig _currRemote;
@@ -81,10 +89,13 @@ class DownloadSession {
     bool use_root = false;
     std::string root;
   };
+  // A try that fails moves on to the next server with backoff (the content settings' failover
+  // figures); each server that serves what is logged.
   engine::Task DownLoad(TransferRequest request, TransferResult* out);
 
   // The file list of `app` in the version folder of `version` on the chosen server, logged as
-  // "Download..." + URL. `ok` is false on a transport error, a status other than 200, or a
+  // "Download..." + URL; when that server fails it, each other server of the list is asked once
+  // and the one that serves it becomes the chosen server. `ok` is false on a transport error, a status other than 200, or a
   // list larger than the list cap of the content settings.
   struct ListFetch {
     bool ok = false;
@@ -102,6 +113,22 @@ class DownloadSession {
 
   // Releases the running streaming download and plain request (the cancel's part).
   void release_requests();
+
+ private:
+  struct AttemptResult {
+    bool ok = false;
+    bool not_there = false;
+    bool write_failed = false;
+    bool resumed = false;
+    uint64_t transferred = 0;
+  };
+  // `first`, then the other servers of the current mode's list in order.
+  std::vector<ConfigUrls> failover_order(const ConfigUrls& first) const;
+  // One try of a transfer on `server`, into `part` when given (continuing its bytes), else
+  // into `target`; checked against `meta` when given.
+  engine::Task stream_once(ConfigUrls server, std::string root, const TransferRequest& req,
+                           std::optional<PackageMeta> meta, const PartialDownload* part, std::string target,
+                           AttemptResult* out);
 };
 
 // The writable data folder, without a trailing "/".

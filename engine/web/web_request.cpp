@@ -141,6 +141,8 @@ void WebRequest::abort() {
     finish_aborted();
     return;
   }
+  // What did arrive still reaches the handler: a download that is given up can continue later.
+  flush_buffer();
   aborted_ = true;
   system_->abort(this);
 }
@@ -251,6 +253,9 @@ void WebRequest::header_line(const char* line, size_t len) {
     status_ = code;
     content_length_ = -1;
     encoded_body_ = false;
+    etag_.clear();
+    last_modified_.clear();
+    content_range_first_ = -1;
     if (code >= 400) {
       error_ = std::string(text);
     } else {
@@ -271,6 +276,22 @@ void WebRequest::header_line(const char* line, size_t len) {
     }
   } else if (iequals(name, "Content-Encoding")) {
     encoded_body_ = !value.empty() && !iequals(value, "identity");
+  } else if (iequals(name, "ETag")) {
+    etag_ = std::string(value);
+  } else if (iequals(name, "Last-Modified")) {
+    last_modified_ = std::string(value);
+  } else if (iequals(name, "Content-Range")) {
+    // "bytes FIRST-LAST/TOTAL"
+    constexpr std::string_view unit = "bytes ";
+    if (value.size() > unit.size() && iequals(value.substr(0, unit.size()), unit)) {
+      std::string_view rest = value.substr(unit.size());
+      uint64_t first = 0;
+      auto parsed = std::from_chars(rest.data(), rest.data() + rest.size(), first);
+      if (parsed.ec == std::errc() && parsed.ptr != rest.data() + rest.size() && *parsed.ptr == '-' &&
+          first <= static_cast<uint64_t>(INT64_MAX)) {
+        content_range_first_ = static_cast<int64_t>(first);
+      }
+    }
   }
 }
 
@@ -290,6 +311,7 @@ bool WebRequest::over_limit(uint64_t more) {
 
 bool WebRequest::accept(const uint8_t* bytes, size_t len) {
   if (over_limit(len)) return false;
+  if (system_ != nullptr) system_->received_bytes_ += len;
   if (!handler_) {
     data_.insert(data_.end(), bytes, bytes + len);
     downloaded_ += len;
@@ -372,6 +394,7 @@ bool WebRequest::step_local(size_t budget) {
           return true;
         }
         status_ = 206;
+        content_range_first_ = static_cast<int64_t>(range_first_);
         local_left_ = last - range_first_ + 1;
       }
     }

@@ -74,7 +74,8 @@ class WebRequest : public WaitObject, public std::enable_shared_from_this<WebReq
   // A second call does nothing.
   void send();
 
-  // Stops the transfer: done, network error, error() "Request aborted". Does nothing once done.
+  // Stops the transfer: done, network error, error() "Request aborted". Bytes already received
+  // still reach the stream handler first. Does nothing once done.
   void abort();
 
   bool is_done() const { return state_ == State::Done; }
@@ -95,6 +96,12 @@ class WebRequest : public WaitObject, public std::enable_shared_from_this<WebReq
 
   // The announced body length, -1 while unknown.
   int64_t content_length() const { return content_length_; }
+  // The final response's "ETag" and "Last-Modified" values, "" when it sent none. Either one,
+  // sent back as "If-Range", lets a later ranged request resume only the same copy.
+  const std::string& etag() const { return etag_; }
+  const std::string& last_modified() const { return last_modified_; }
+  // The first byte of a 206 answer's "Content-Range", -1 without one (or one that doesn't parse).
+  int64_t content_range_first() const { return content_range_first_; }
   uint64_t downloaded_bytes() const { return downloaded_; }
   // 1 when finished without a network error, else downloaded / announced length (0 if unknown).
   float progress() const;
@@ -163,6 +170,9 @@ class WebRequest : public WaitObject, public std::enable_shared_from_this<WebReq
   std::string error_;
   std::vector<uint8_t> data_;
   int64_t content_length_ = -1;
+  std::string etag_;
+  std::string last_modified_;
+  int64_t content_range_first_ = -1;
   uint64_t downloaded_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,10 @@ class WebSystem {
   // Requests sent and not yet done.
   size_t active_count() const { return running_.size() + deferred_starts_.size(); }
 
+  // Body bytes received over the network (http and https) by every request so far; local
+  // reads are not counted.
+  uint64_t received_bytes() const { return received_bytes_; }
+
  private:
   friend class WebRequest;
 
@@ -66,6 +71,7 @@ class WebSystem {
   std::vector<std::shared_ptr<WebRequest>> running_;
   std::vector<std::shared_ptr<WebRequest>> deferred_starts_;
   std::vector<std::shared_ptr<WebRequest>> deferred_aborts_;
+  uint64_t received_bytes_ = 0;
 };
 
 }  // namespace sprout::engine

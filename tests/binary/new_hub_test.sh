@@ -2,8 +2,8 @@
 # `sprout new`, then `sprout pack`, then `sprout run` on the result, through the shipped binary:
 # the new hub packs without a warning and runs to its Main; the author's tree holds only the
 # author's files, and the binding's Lua library the scripts use still reaches the hub; the
-# update of docs/content-authoring.md (ship 1, serve 2 as an overlay) reaches the scripts; a DIR
-# that is not new or empty is refused and left as it was.
+# update of docs/content-authoring.md (ship 1, serve 2 as an overlay) reaches the scripts and the
+# story tells the bytes it brought; a DIR that is not new or empty is refused and left as it was.
 #
 #   tests/binary/new_hub_test.sh SPROUT OUT_DIR
 set -euo pipefail
@@ -85,6 +85,9 @@ stop_content_server
 [[ "$(cat "$out/update.rc")" == 0 ]] || fail "sprout run on the updated hub exited with $(cat "$out/update.rc")"
 grep -q 'Main>> a new Sprout hub is running (content version 2)' "$out/update.run" ||
   fail "the served version 2 did not reach the scripts"
+# The story tells what the network brought and how fast.
+grep -Eq 'update pass installed its files, [0-9.]+ (B|KiB|MiB) received at [0-9.]+ (B|KiB|MiB)/s' "$out/update.run" ||
+  fail "the update pass did not tell the bytes received and the speed"
 
 # ---- refusals: DIR must be new or an empty folder, and stays as it was ----
 # An empty folder, here the working folder, is filled in place rather than replaced.

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 namespace sprout::test {
@@ -77,6 +78,12 @@ bool parse_range(std::string_view value, uint64_t size, uint64_t& first, uint64_
   return true;
 }
 
+// A ranged request without "If-Range", or with the copy's current ETag, gets its range.
+bool if_range_holds(const RecordedRequest& request, const std::string& etag) {
+  const std::string* condition = request.header("if-range");
+  return condition == nullptr || (!etag.empty() && *condition == etag);
+}
+
 }  // namespace
 
 const char* fault_name(Fault f) {
@@ -91,6 +98,8 @@ const char* fault_name(Fault f) {
     case Fault::Trickle: return "Trickle";
     case Fault::NoResponse: return "NoResponse";
     case Fault::Endless: return "Endless";
+    case Fault::ResetMidBody: return "ResetMidBody";
+    case Fault::IgnoreRange: return "IgnoreRange";
   }
   return "Combined";
 }
@@ -161,6 +170,27 @@ void HttpTestServer::add_fault(const std::string& path, Fault faults) {
   std::lock_guard lock(mutex_);
   Route& route = routes_[path];
   route.faults = route.faults | faults;
+}
+
+void HttpTestServer::set_etag(const std::string& path, std::string etag) {
+  std::lock_guard lock(mutex_);
+  routes_[path].etag = std::move(etag);
+}
+
+void HttpTestServer::cut_next(const std::string& path, uint64_t offset, Cut how) {
+  std::lock_guard lock(mutex_);
+  routes_[path].cuts.emplace_back(offset, how);
+}
+
+void HttpTestServer::clear_faults(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  routes_[path].faults = Fault::None;
+}
+
+uint64_t HttpTestServer::body_bytes_sent(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = sent_.find(path);
+  return it == sent_.end() ? 0 : it->second;
 }
 
 void HttpTestServer::add_redirect(const std::string& path, std::string location) {
@@ -305,11 +335,18 @@ bool HttpTestServer::send_body(int fd, const char* data, size_t len, bool trickl
 bool HttpTestServer::respond(int fd, const RecordedRequest& request) {
   Route route;
   bool known;
+  std::optional<std::pair<uint64_t, Cut>> cut;
   {
     std::lock_guard lock(mutex_);
     auto it = routes_.find(request.path);
     known = it != routes_.end();
-    if (known) route = it->second;
+    if (known) {
+      route = it->second;
+      if (!it->second.cuts.empty()) {
+        cut = it->second.cuts.front();
+        it->second.cuts.pop_front();
+      }
+    }
   }
   const Fault f = route.faults;
   if (has_fault(f, Fault::NoResponse)) return false;
@@ -332,7 +369,8 @@ bool HttpTestServer::respond(int fd, const RecordedRequest& request) {
     count = body->size() / 2;
     extra += "Content-Range: bytes 0-" + std::to_string(count == 0 ? 0 : count - 1) + "/" +
              std::to_string(body->size()) + "\r\n";
-  } else if (const std::string* range = request.header("range")) {
+  } else if (const std::string* range = request.header("range");
+             range != nullptr && !has_fault(f, Fault::IgnoreRange) && if_range_holds(request, route.etag)) {
     uint64_t last = 0;
     bool satisfiable = true;
     if (parse_range(*range, body->size(), first, last, satisfiable)) {
@@ -356,12 +394,16 @@ bool HttpTestServer::respond(int fd, const RecordedRequest& request) {
 
   if (has_fault(f, Fault::Endless) && status == 200) return send_endless(fd, *body);
 
-  const bool drop = has_fault(f, Fault::DropMidBody);
-  const bool stall = has_fault(f, Fault::Stall);
+  const bool cut_here = cut && (status == 200 || status == 206) && cut->first < first + count;
+  const bool reset = has_fault(f, Fault::ResetMidBody) || (cut_here && cut->second == Cut::Reset);
+  const bool drop = has_fault(f, Fault::DropMidBody) || reset;
+  const bool stall = has_fault(f, Fault::Stall) || (cut_here && cut->second == Cut::Stall);
   const bool wrong_length = has_fault(f, Fault::WrongLength);
-  const bool closes = drop || stall || wrong_length;
+  const bool closes = drop || stall || wrong_length || cut_here;
   uint64_t announced = count + (wrong_length ? 100 : 0);
   uint64_t to_send = (drop || stall) ? count / 2 : count;
+  if (cut_here) to_send = std::min(count, cut->first > first ? cut->first - first : 0);
+  if (!route.etag.empty() && (status == 200 || status == 206)) extra += "ETag: " + route.etag + "\r\n";
 
   std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\n";
   head += "Content-Length: " + std::to_string(announced) + "\r\n";
@@ -371,6 +413,15 @@ bool HttpTestServer::respond(int fd, const RecordedRequest& request) {
   if (!send_all(fd, head.data(), head.size())) return false;
   if (request.method != "HEAD" &&
       !send_body(fd, body->data() + first, static_cast<size_t>(to_send), has_fault(f, Fault::Trickle))) {
+    return false;
+  }
+  if (request.method != "HEAD" && body != &error_body) {
+    std::lock_guard lock(mutex_);
+    sent_[request.path] += to_send;
+  }
+  if (reset) {
+    linger hard{1, 0};  // close() now sends RST instead of FIN
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     return false;
   }
   if (stall) {

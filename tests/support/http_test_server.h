@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,8 @@ enum class Fault : uint32_t {
   NoResponse = 1u << 7,   // read the request and close without answering
   Endless = 1u << 8,      // answer 200 without a length and repeat the body (or zeros) until the
                           // client closes; the server gives up after 1 GiB
+  ResetMidBody = 1u << 9, // announce the full length, send half the body, reset the connection (RST)
+  IgnoreRange = 1u << 10, // answer every request 200 with the whole body, a "Range" header or not
 };
 
 constexpr Fault operator|(Fault a, Fault b) {
@@ -69,6 +72,19 @@ class HttpTestServer {
   void add_fault(const std::string& path, Fault faults);
   // Answers `path` with 302 to `location`.
   void add_redirect(const std::string& path, std::string location);
+  // Sends "ETag: <etag>" with the path's answers; a request whose "If-Range" differs from it
+  // gets the whole body (200) instead of its range. Call again with add() to change the copy.
+  void set_etag(const std::string& path, std::string etag);
+  // The next request of `path` gets its body only up to absolute byte `offset` (counted from the
+  // file's start, whatever range it asked for), then the connection closes, is reset, or stays
+  // open and silent. Cuts queue up: each one is used by one request, in order.
+  enum class Cut { Close, Reset, Stall };
+  void cut_next(const std::string& path, uint64_t offset, Cut how = Cut::Close);
+  // Takes the faults off a path.
+  void clear_faults(const std::string& path);
+  // Body bytes sent for `path` so far, over all requests.
+  uint64_t body_bytes_sent(const std::string& path) const;
+
   // Piece size and pause of Fault::Trickle (default 64 bytes every 10 ms).
   void set_trickle(size_t bytes, std::chrono::milliseconds pause);
 
@@ -80,6 +96,8 @@ class HttpTestServer {
     std::shared_ptr<const std::string> body = std::make_shared<const std::string>();
     Fault faults = Fault::None;
     std::string redirect;
+    std::string etag;
+    std::deque<std::pair<uint64_t, Cut>> cuts;
   };
 
   void accept_loop();
@@ -102,6 +120,7 @@ class HttpTestServer {
 
   mutable std::mutex mutex_;
   std::map<std::string, Route> routes_;
+  std::map<std::string, uint64_t> sent_;
   std::vector<RecordedRequest> log_;
   std::set<int> connections_;
   std::vector<std::thread> workers_;

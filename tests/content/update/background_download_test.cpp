@@ -2,11 +2,13 @@
 // stopping from the foreground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "config/app_const.h"
+#include "content/update/content_settings.h"
 #include "tests/content/downloader/pump.h"
 #include "tests/content/update/update_fixture.h"
 
@@ -124,6 +126,27 @@ TEST_F(BackgroundDownloadTest, OneKindProgressRunsFromZeroToOne) {
   }
   EXPECT_FLOAT_EQ(bg_progress_.back(), 1.f);
   EXPECT_EQ(read("one/main.lua"), "print('one')");
+}
+
+// Catches background progress falling back when a broken transfer's retry gets the whole file
+// again (a server that ignores ranges), or reaching 1 more than once per sub-app.
+TEST_F(BackgroundDownloadTest, ProgressNeverFallsBackAndEndsWithOneOne) {
+  content_settings().failover_backoff_seconds = 0.05;
+  Files files = files_of("one");
+  files["one/big.bundle"] = random_bytes(400000, 7);
+  serve(ServedApp{"one", files, false, false}, 1);
+  const std::string pkg = "/" + root(1) + "one.zip";
+  server_.set_etag(pkg, "\"one\"");
+  server_.add_fault(pkg, Fault::IgnoreRange);
+  server_.cut_next(pkg, 200000);
+  updater().BGDDownloadSonApp({"one"}, {"1"}, ABFile, "", "");
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(bg_, (std::vector<std::string>{"complete:one"}));
+  EXPECT_EQ(server_.request_count(pkg), 2u);
+  ASSERT_FALSE(bg_progress_.empty());
+  for (size_t i = 1; i < bg_progress_.size(); ++i) EXPECT_GT(bg_progress_[i], bg_progress_[i - 1]) << i;
+  EXPECT_EQ(std::count(bg_progress_.begin(), bg_progress_.end(), 1.f), 1);
+  EXPECT_EQ(bg_progress_.back(), 1.f);
 }
 
 // Catches a failure that doesn't stop the whole list, that installs the failed app, or that

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <stdexcept>
 
@@ -14,6 +15,13 @@ namespace sprout::test {
 std::string md5_of(const std::string& bytes) {
   return CustomDownloader::md5_hex(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::string random_bytes(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string out(n, '\0');
+  for (auto& c : out) c = static_cast<char>(gen());
+  return out;
 }
 
 std::string list_text(const std::map<std::string, std::string>& files) {

@@ -3,6 +3,7 @@
 // fault server, or onto disk for nginx and `sprout serve`).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,6 +14,9 @@
 namespace sprout::test {
 
 std::string md5_of(const std::string& bytes);
+
+// `n` bytes that don't compress, the same for the same seed.
+std::string random_bytes(size_t n, unsigned seed);
 
 // "path|md5\n" per file, in map order.
 std::string list_text(const std::map<std::string, std::string>& files);

@@ -230,6 +230,56 @@ TEST_F(WebRequestHttp, AbortMidBodyStopsAtOnce) {
   EXPECT_EQ(server.request_count("/stall"), 1u);
 }
 
+// Catches bytes that arrived but sat in the stream buffer being lost when the owner gives up
+// on a stalled transfer (a later ranged request would then skip them).
+TEST_F(WebRequestHttp, AbortHandsOverTheBytesThatArrived) {
+  const std::string body = pattern(200000);
+  server.add("/stall", body);
+  server.add_fault("/stall", Fault::Stall);
+  auto handler = std::make_shared<RecordingHandler>();
+  auto request = WebRequest::get(server.url("/stall"));
+  request->set_stream_handler(handler, 1 << 20);  // larger than what arrives
+  request->send();
+  ASSERT_TRUE(web_test::run_until(web, [&] { return request->downloaded_bytes() >= body.size() / 2; }));
+  request->abort();
+  EXPECT_EQ(handler->bytes.size(), body.size() / 2);
+  EXPECT_TRUE(handler->bytes == body.substr(0, handler->bytes.size()));
+}
+
+// Catches a resumed request that can't tell which copy it continues or where the answer starts:
+// the validators and the first byte of Content-Range are read from the final response, and a
+// response without them leaves them empty.
+TEST_F(WebRequestHttp, ReadsValidatorsAndContentRange) {
+  const std::string body = pattern(1000);
+  server.add("/tagged", body);
+  server.set_etag("/tagged", "\"v1\"");
+  server.add("/plain", body);
+  struct Case {
+    const char* path;
+    int64_t first;  // -1: no range asked
+    const char* etag;
+    long status;
+    int64_t range_first;
+  } cases[] = {
+      {"/tagged", -1, "\"v1\"", 200, -1},
+      {"/tagged", 400, "\"v1\"", 206, 400},
+      {"/plain", 10, "", 206, 10},
+      {"/plain", -1, "", 200, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.first));
+    auto request = WebRequest::get(server.url(c.path));
+    if (c.first >= 0) request->set_range(static_cast<uint64_t>(c.first));
+    request->send();
+    ASSERT_TRUE(wait_done(web, *request));
+    EXPECT_EQ(request->status(), c.status);
+    EXPECT_EQ(request->etag(), c.etag);
+    EXPECT_EQ(request->last_modified(), "");
+    EXPECT_EQ(request->content_range_first(), c.range_first);
+    EXPECT_EQ(request->text(), body.substr(c.first < 0 ? 0 : static_cast<size_t>(c.first)));
+  }
+}
+
 // Catches a handler's "stop" being ignored, or data delivered after it.
 TEST_F(WebRequestHttp, HandlerReturningFalseStopsTheTransfer) {
   server.add("/big", pattern(500000));
