@@ -285,8 +285,16 @@ std::optional<std::string> minisign_sign(std::string_view data, const MinisignSe
          std::string(trusted_comment) + "\n" + base64_encode(*global) + "\n";
 }
 
-std::optional<std::string> minisign_verify(std::string_view data, std::string_view signature_text,
-                                           const MinisignPublicKey& key, std::string* error) {
+namespace {
+
+struct ParsedSignature {
+  std::vector<uint8_t> sig;  // algorithm, key id, signature
+  std::string comment;
+};
+
+// The signature's lines, with the trusted comment checked against its own signature.
+std::optional<ParsedSignature> parse_signature(std::string_view signature_text, const MinisignPublicKey& key,
+                                               std::string* error) {
   auto lines = lines_of(signature_text);
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.size() != 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) {
@@ -299,8 +307,7 @@ std::optional<std::string> minisign_verify(std::string_view data, std::string_vi
     fail(error, "not a minisign signature: damaged base64 lines");
     return std::nullopt;
   }
-  bool prehashed = (*sig)[0] == 'E' && (*sig)[1] == 'D';
-  if (!prehashed && !((*sig)[0] == 'E' && (*sig)[1] == 'd')) {
+  if ((*sig)[0] != 'E' || ((*sig)[1] != 'D' && (*sig)[1] != 'd')) {
     fail(error, "not a minisign signature: unknown signature algorithm");
     return std::nullopt;
   }
@@ -308,10 +315,33 @@ std::optional<std::string> minisign_verify(std::string_view data, std::string_vi
     fail(error, "signed with another key");
     return std::nullopt;
   }
-  std::span<const uint8_t> signature(sig->data() + 10, 64);
+  std::string_view comment = lines[2].substr(std::strlen(kTrusted));
+  std::vector<uint8_t> global_message(sig->begin() + 10, sig->end());
+  global_message.insert(global_message.end(), comment.begin(), comment.end());
+  if (!ed25519_verify(key.key, global_message, *global)) {
+    fail(error, "the trusted comment does not match its signature");
+    return std::nullopt;
+  }
+  return ParsedSignature{std::move(*sig), std::string(comment)};
+}
+
+}  // namespace
+
+std::optional<std::string> minisign_trusted_comment(std::string_view signature_text, const MinisignPublicKey& key,
+                                                    std::string* error) {
+  auto parsed = parse_signature(signature_text, key, error);
+  if (!parsed) return std::nullopt;
+  return std::move(parsed->comment);
+}
+
+std::optional<std::string> minisign_verify(std::string_view data, std::string_view signature_text,
+                                           const MinisignPublicKey& key, std::string* error) {
+  auto parsed = parse_signature(signature_text, key, error);
+  if (!parsed) return std::nullopt;
+  std::span<const uint8_t> signature(parsed->sig.data() + 10, 64);
   std::vector<uint8_t> hash;
   std::span<const uint8_t> message = bytes_of(data);
-  if (prehashed) {
+  if (parsed->sig[1] == 'D') {  // pre-hashed
     hash = blake2b(message, 64);
     message = hash;
   }
@@ -319,14 +349,7 @@ std::optional<std::string> minisign_verify(std::string_view data, std::string_vi
     fail(error, "the signature does not match the file");
     return std::nullopt;
   }
-  std::string_view comment = lines[2].substr(std::strlen(kTrusted));
-  std::vector<uint8_t> global_message(signature.begin(), signature.end());
-  global_message.insert(global_message.end(), comment.begin(), comment.end());
-  if (!ed25519_verify(key.key, global_message, *global)) {
-    fail(error, "the trusted comment does not match its signature");
-    return std::nullopt;
-  }
-  return std::string(comment);
+  return std::move(parsed->comment);
 }
 
 }  // namespace sprout

@@ -58,6 +58,11 @@ std::optional<MinisignSecretKey> parse_minisign_secret_key(std::string_view text
 std::optional<std::string> minisign_sign(std::string_view data, const MinisignSecretKey& key,
                                          std::string_view trusted_comment, std::string* error);
 
+// The trusted comment of a signature, when its own signature by `key` holds (the signed file
+// is not needed for that).
+std::optional<std::string> minisign_trusted_comment(std::string_view signature_text, const MinisignPublicKey& key,
+                                                    std::string* error);
+
 // Checks a detached signature of `data` against `key`; returns its trusted comment when both
 // the signature and the trusted comment's signature hold.
 std::optional<std::string> minisign_verify(std::string_view data, std::string_view signature_text,

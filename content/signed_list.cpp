@@ -36,6 +36,7 @@ SignedFields parse_signed_comment(std::string_view comment) {
 
 SignedListCheck check_signed_list(std::string_view text, std::string_view signature, const SignedListPolicy& policy) {
   SignedListCheck out;
+  out.signature = std::string(signature);
   if (signature.empty()) {
     out.why = "no signature";
     return out;

@@ -38,6 +38,7 @@ struct SignedListCheck {
   bool ok = false;
   std::string why;  // the refusal
   SignedFields fields;
+  std::string signature;  // the signature's text as checked
 };
 
 // Verifies `text` against `signature` under `policy`.
