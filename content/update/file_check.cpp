@@ -27,6 +27,16 @@ bool holds(const std::string& path, const std::string& digest) {
 
 FileCheckOutcome check_file(const FileCheckEntry& e, const FileCheckCache* cache) {
   FileCheckOutcome out;
+  // A file the stat cache vouches for is current; a pending copy beside it is then of no use
+  // either way and is left for the check that next reads the file.
+  std::optional<FileStamp> stamp = e.listed ? stamp_of(e.installed) : std::nullopt;
+  const std::string* cached = cache && stamp ? cache->digest_for(e.installed, *stamp) : nullptr;
+  if (cached && CustomDownloader::same_digest(*cached, e.digest)) {
+    out.result = FileCheckResult::UpToDate;
+    out.stamp = stamp;
+    out.from_cache = true;
+    return out;
+  }
   std::string pending = e.installed + "_";
   if (is_file(pending)) {
     if (holds(pending, e.digest)) {
@@ -35,17 +45,7 @@ FileCheckOutcome check_file(const FileCheckEntry& e, const FileCheckCache* cache
     }
     out.stale_pending = true;
   }
-  if (!e.listed) return out;
-  std::optional<FileStamp> stamp = stamp_of(e.installed);
-  if (!stamp) return out;
-  const std::string* cached = cache ? cache->digest_for(e.installed, *stamp) : nullptr;
-  if (cached && CustomDownloader::same_digest(*cached, e.digest)) {
-    out.result = FileCheckResult::UpToDate;
-    out.stamp = stamp;
-    out.from_cache = true;
-    return out;
-  }
-  if (holds(e.installed, e.digest)) {
+  if (stamp && holds(e.installed, e.digest)) {
     out.result = FileCheckResult::UpToDate;
     out.stamp = stamp;
     return out;
@@ -90,6 +90,10 @@ engine::Task FileCheckBatch::run(int jobs) {
     co_await std::move(child);
   }
   if (!cached) co_return;
+  // Every entry of the cache vouched for its file again: it stays as it is, no write.
+  size_t hits = 0;
+  for (const auto& o : state->outcomes) hits += o.from_cache;
+  if (hits == state->entries.size() && hits == state->cache.size()) co_return;
   engine::Task save = run_job([state, recent] {
     FileCheckCache next;
     for (size_t i = 0; i < state->entries.size(); ++i) {
