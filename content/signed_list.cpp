@@ -53,7 +53,7 @@ SignedListCheck check_signed_list(std::string_view text, std::string_view signat
     return out;
   }
   if (policy.installed_version && *out.fields.version < *policy.installed_version) {
-    out.why = "signed for version " + std::to_string(*out.fields.version) + ", older than the installed version " +
+    out.why = "signed for version " + std::to_string(*out.fields.version) + ", older than the version accepted before, " +
               std::to_string(*policy.installed_version);
     return out;
   }

@@ -29,7 +29,7 @@ SignedFields parse_signed_comment(std::string_view comment);
 
 struct SignedListPolicy {
   MinisignPublicKey key;
-  std::optional<int64_t> installed_version;  // the version of the list installed last, if signed
+  std::optional<int64_t> installed_version;  // the version of the list accepted last, if known
   int64_t now = 0;                           // seconds since 1970
   int64_t max_age_seconds = 0;               // 0: any age
 };

@@ -110,5 +110,45 @@ TEST_F(SignedListUpdateTest, TakesOnlyGoodFreshListsOfTheBuildsKey) {
   }
 }
 
+// Catches: a package fetched on a meta file that is unsigned or signed by another key (the
+// meta file's digest is all that vouches for the package's bytes), or a fully signed sub-app
+// refused.
+TEST_F(SignedListUpdateTest, PackagesNeedSignedMetaFiles) {
+  const Files sub = {{"sub/main.lua", "print('sub')"}, {"sub/a.bundle", "bundle"}, {"subraw/v.ogg", "ogg"}};
+  struct Case {
+    const char* name;
+    const char* meta_key;  // "" for unsigned meta files
+    bool taken;
+  };
+  const Case cases[] = {{"all signed", "a", true}, {"meta files unsigned", "", false}, {"meta files by another key", "b", false}};
+  int version = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++version;
+    reports_.clear();
+    const std::string folder = "/" + root(version);
+    publish_app(
+        [&](const std::string& path, const std::string& bytes) {
+          server_.add("/" + path, bytes);
+          if (path.ends_with(".zip.txt") && *c.meta_key) {
+            server_.add("/" + path + ".minisig", sign(bytes, c.meta_key, comment(60, version)));
+          }
+        },
+        root(version), ServedApp{"sub", sub}, /*queries=*/true);
+    server_.add(folder + "sub.txt.minisig?ran=" + kTestStamp, sign(list_text(sub), "a", comment(60, version)));
+    updater().DownloadSonApp("sub", version);
+    ASSERT_TRUE(wait_done());
+    if (c.taken) {
+      EXPECT_EQ(reports_, (std::vector<std::string>{"complete:sub"}));
+      EXPECT_EQ(read("sub/a.bundle"), "bundle");
+    } else {
+      EXPECT_EQ(reports_, (std::vector<std::string>{"fail:sub"}));
+      EXPECT_FALSE(updater().IsAppIsInstalled("sub"));
+      EXPECT_FALSE(exists("sub.zip"));
+    }
+    updater().DeleteApp("sub");
+  }
+}
+
 }  // namespace
 }  // namespace sprout::test
