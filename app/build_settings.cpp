@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/launch_settings.h"
+#include "content/minisign.h"
 #include "content/update/content_settings.h"
 
 namespace sprout {
@@ -72,6 +73,30 @@ bool read_starts_per_frame(const json& doc, std::optional<int>* out, std::string
   return true;
 }
 
+bool read_list_signing(const json& doc, std::optional<MinisignPublicKey>* key_out,
+                       std::optional<int64_t>* max_age_out, std::string* error) {
+  auto key = doc.find("listPublicKey");
+  if (key != doc.end() && !key->is_null()) {
+    std::string why;
+    std::optional<MinisignPublicKey> parsed;
+    if (key->is_string()) parsed = parse_minisign_public_key(key->get<std::string>(), &why);
+    if (!parsed) {
+      *error = "build.json: listPublicKey must be a minisign public key";
+      return false;
+    }
+    *key_out = parsed;
+  }
+  auto days = doc.find("listMaxAgeDays");
+  if (days != doc.end() && !days->is_null()) {
+    if (!days->is_number_integer() || days->get<int64_t>() < 0 || days->get<int64_t>() > 36500) {
+      *error = "build.json: listMaxAgeDays must be a whole number of days (0: any age)";
+      return false;
+    }
+    *max_age_out = days->get<int64_t>() * 86400;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool apply_build_settings(std::string_view json_text, std::string* error) {
@@ -84,16 +109,20 @@ bool apply_build_settings(std::string_view json_text, std::string* error) {
   LaunchSettings pages = launch_settings();
   std::vector<std::string> servers, china;
   std::optional<int> starts_per_frame;
+  std::optional<MinisignPublicKey> list_key;
+  std::optional<int64_t> list_max_age;
   bool ok = read_urls(doc, "servers", &servers, &why) && read_urls(doc, "chinaServers", &china, &why) &&
             read_page(doc, "termsUrl", &pages.termsOfUseUrlIos, &pages.termsOfUseUrl, &why) &&
             read_page(doc, "privacyUrl", &pages.privacyUrlIos, &pages.privacyUrl, &why) &&
-            read_starts_per_frame(doc, &starts_per_frame, &why);
+            read_starts_per_frame(doc, &starts_per_frame, &why) && read_list_signing(doc, &list_key, &list_max_age, &why);
   if (!ok) {
     if (error) *error = why;
     return false;
   }
   launch_settings() = std::move(pages);
   if (starts_per_frame) content_settings().download_starts_per_frame = *starts_per_frame;
+  if (list_key) content_settings().list_public_key = list_key;
+  if (list_max_age) content_settings().list_max_age_seconds = *list_max_age;
   if (!g_keep_servers) {
     if (!servers.empty()) content_settings().server_urls = std::move(servers);
     if (!china.empty()) content_settings().china_server_urls = std::move(china);

@@ -1,11 +1,14 @@
 #include "cli/pack_command.h"
 
 #include <cstdio>
+#include <optional>
 
 #include <CLI/CLI.hpp>
 
 #include "engine/core/log.h"
 #include "tools/pack/pack_command_runner.h"
+#include "tools/pack/pack_error.h"
+#include "tools/pack/signing_key.h"
 
 namespace sprout::cli {
 
@@ -20,6 +23,8 @@ CLI::App* add_pack_command(CLI::App& app, PackCommandOptions& o) {
   cmd->add_flag("--plain", o.plain, "progress as plain lines even on a terminal");
   cmd->add_option("-j,--jobs", o.threads, "threads for building bundles, at most the worker pool's 8 (default: the hardware's)")
       ->check(CLI::Range(1, 64));
+  cmd->add_option("--sign", o.sign_key_file,
+                  "sign every file list and package meta file with this minisign secret key (a password is asked for)");
   return cmd;
 }
 
@@ -33,6 +38,16 @@ int pack_command(const PackCommandOptions& o) {
   options.force = o.force;
   if (o.scramble_key >= 0) options.scramble_key = static_cast<uint8_t>(o.scramble_key);
   options.threads = static_cast<size_t>(o.threads);
+  std::optional<MinisignSecretKey> key;
+  if (!o.sign_key_file.empty()) {
+    try {
+      key = tools::load_signing_key(o.sign_key_file);
+    } catch (const tools::PackUsageError& e) {
+      std::fprintf(stderr, "sprout pack: error: %s\n", e.what());
+      return 2;
+    }
+    options.signing_key = &*key;
+  }
   tools::ProgressMode mode = o.quiet   ? tools::ProgressMode::Quiet
                              : o.plain ? tools::ProgressMode::Lines
                                        : tools::ProgressMode::Auto;

@@ -18,6 +18,7 @@ struct PackCommandOptions {
   bool quiet = false;
   bool plain = false;  // progress as lines even on a terminal
   int threads = 0;
+  std::string sign_key_file;  // --sign: a minisign secret key file
 };
 
 // Adds the subcommand to `app`, filling `options` when parsed; returns it so the caller can

@@ -23,6 +23,7 @@ THIRD_PARTY = {
     "dep::curl": ["curl/"],
     "dep::zip": ["zip.h"],
     "dep::zlib": ["zlib.h"],
+    "dep::deflate": ["libdeflate.h"],
     "dep::ssl": ["openssl/"],
     "dep::json": ["nlohmann/"],
     "dep::glm": ["glm/"],

@@ -9,7 +9,7 @@ packages=(
   libluajit-5.1-dev lua-cjson-dev
   libsqlite3-dev sqlite3
   libcurl4-openssl-dev curl
-  libzip-dev unzip zip libarchive-tools
+  libzip-dev libdeflate-dev unzip zip libarchive-tools minisign
   libssl-dev
   nlohmann-json3-dev libpugixml-dev
   libpng-dev libjpeg62-turbo-dev

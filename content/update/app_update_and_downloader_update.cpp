@@ -111,7 +111,7 @@ engine::Task AppUpdateAndDownloader::update_task(std::string app, uint64_t gen) 
   for (const auto& e : list.entries) {
     checks.push_back({std::string(engine::trim(data + "/" + e.path)), e.md5, installed.count(e.path) > 0});
   }
-  FileCheckBatch batch(std::move(checks));
+  FileCheckBatch batch(std::move(checks), data + "/" + file_list_name(app) + kStatCacheSuffix);
   {
     engine::Task child = batch.run(content_settings().check_jobs);
     co_await std::move(child);

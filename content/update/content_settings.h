@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "content/minisign.h"
 
 namespace sprout {
 
@@ -48,6 +51,12 @@ struct ContentSettings {
   // maxLoadingCount, 10). One keeps each frame's work small; a hub that fetches many small
   // files over a slow link sets it higher (build.json "downloadStartsPerFrame").
   int download_starts_per_frame = 1;
+
+  // Signed lists: with a key, a file list is accepted only with a good signature beside it
+  // (build.json "listPublicKey"), a signed version not lower than the installed list's, and
+  // with a maximum age (build.json "listMaxAgeDays"; 0: any) not signed longer ago than that.
+  std::optional<MinisignPublicKey> list_public_key;
+  int64_t list_max_age_seconds = 0;
 
   // Worker jobs the update check spreads file digests over (at most the pool's 8).
   int check_jobs = 8;

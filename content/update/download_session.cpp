@@ -18,6 +18,7 @@
 #include "content/update/content_settings.h"
 #include "content/update/growing_file_digest.h"
 #include "content/update/partial_download.h"
+#include "content/update/signed_fetch.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/file_util.h"
@@ -105,6 +106,17 @@ engine::Task DownloadSession::fetch_file_list(std::string app, int version, List
       if (i > 0) {
         _currUrls = servers[i];
         ToastServer();
+      }
+      if (lists_are_signed()) {
+        // A build with a list key takes no list without its signature.
+        SignedListCheck check;
+        {
+          std::string signature_url = listed_file_url(_currUrls, GetResRootPath(version),
+                                                      file_list_name(app) + kSignatureSuffix, list_cache_stamp());
+          engine::Task child = check_signed_download(*this, signature_url, out->text, "file list " + app, app, &check);
+          co_await std::move(child);
+        }
+        out->ok = check.ok && keep_list_signature(app, check.signature);
       }
       co_return;
     }
@@ -210,6 +222,18 @@ engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out)
       meta_not_there = not_there(request->Status());
     }
     release_plain(request);
+    if (lists_are_signed()) {
+      // A build with a list key fetches no package without a meta file signed by that key.
+      SignedListCheck check;
+      if (meta) {
+        engine::Task child = check_signed_download(*this, with_suffix(server, url + ".txt" + kSignatureSuffix), _zipMeta,
+                                                   "meta file", "", &check);
+        co_await std::move(child);
+      } else {
+        engine::Log::error("AppUpdateAndDownload>> package refused (no meta file to check its signature): " + url);
+      }
+      if (!check.ok) co_return;
+    }
     if (meta) {
       std::error_code ec;
       if (std::filesystem::is_regular_file(local, ec)) {

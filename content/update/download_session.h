@@ -95,8 +95,9 @@ class DownloadSession {
 
   // The file list of `app` in the version folder of `version` on the chosen server, logged as
   // "Download..." + URL; when that server fails it, each other server of the list is asked once
-  // and the one that serves it becomes the chosen server. `ok` is false on a transport error, a status other than 200, or a
-  // list larger than the list cap of the content settings.
+  // and the one that serves it becomes the chosen server. `ok` is false on a transport error, a
+  // status other than 200, or a list larger than the list cap of the content settings, and, in a
+  // build with a list key, for a list whose signature is missing or refused (signed_fetch.h).
   struct ListFetch {
     bool ok = false;
     std::string url;

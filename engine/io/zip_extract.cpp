@@ -9,9 +9,8 @@
 #include "engine/io/zip_extract.h"
 
 #include <sys/stat.h>
-#ifdef SPROUT_ZIP_INFLATE_ZLIB
+#include <libdeflate.h>
 #include <zlib.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -37,6 +36,9 @@ using zip_detail::open_archive_file;
 using zip_detail::open_archive_memory;
 
 constexpr size_t kBufferSize = 256 * 1024;
+// Entries up to this size are inflated in one call from memory; larger ones stream through
+// zlib so that a job never holds more than about twice this.
+constexpr uint64_t kWholeEntryMax = 8 * 1024 * 1024;
 
 struct ArchiveCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -59,7 +61,8 @@ struct FileEntry {
   std::string path;
   uint64_t size;
   uint32_t crc;
-  bool raw_deflate;  // plain deflate with a known checksum: may be inflated from the raw stream
+  bool raw_deflate;     // plain deflate with a known checksum: may be inflated from the raw stream
+  uint64_t comp_size;   // the raw stream's length; meaningful only with raw_deflate
 };
 
 // Entry names may hold anything; keep control bytes out of log lines.
@@ -70,9 +73,15 @@ bool is_symlink_entry(zip_t* archive, zip_uint64_t index) {
   return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
 struct Buffers {
   std::vector<uint8_t> out = std::vector<uint8_t>(kBufferSize);
-  std::vector<uint8_t> in;  // compressed input for the zlib path, allocated on first use
+  std::vector<uint8_t> in;  // compressed input, allocated on first use
+  std::vector<uint8_t> whole;  // a whole inflated entry
+  std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater;
 };
 
 // Copies what libzip decodes (any method it knows, checksum checked at the end) into `out`.
@@ -111,8 +120,57 @@ bool copy_decoded(zip_t* archive, const FileEntry& entry, Buffers& buffers, Atom
   return true;
 }
 
-#ifdef SPROUT_ZIP_INFLATE_ZLIB
-// Deflated entries are inflated here from the raw stream: libzip's own layers feed zlib in
+// A deflated entry whose sizes are known and small enough is read whole and inflated in one
+// call, the fastest way there is; the checksum and the length are checked as on the zlib path.
+bool inflate_whole(zip_t* archive, const FileEntry& entry, Buffers& buffers, AtomicFileWriter& out,
+                   std::string& why) {
+  zip_file_t* file = zip_fopen_index(archive, entry.index, ZIP_FL_COMPRESSED);
+  if (!file) {
+    why = zip_strerror(archive);
+    return false;
+  }
+  buffers.in.resize(std::max<size_t>(static_cast<size_t>(entry.comp_size), kBufferSize));
+  size_t got = 0;
+  while (got < entry.comp_size) {
+    zip_int64_t n = zip_fread(file, buffers.in.data() + got, entry.comp_size - got);
+    if (n < 0) {
+      why = zip_file_strerror(file);
+      zip_fclose(file);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  zip_fclose(file);
+  if (got != entry.comp_size) {
+    why = "compressed data ends early";
+    return false;
+  }
+  if (!buffers.inflater) buffers.inflater.reset(libdeflate_alloc_decompressor());
+  if (!buffers.inflater) {
+    why = "cannot start libdeflate";
+    return false;
+  }
+  buffers.whole.resize(static_cast<size_t>(entry.size));
+  size_t produced = 0;
+  libdeflate_result rc = libdeflate_deflate_decompress(buffers.inflater.get(), buffers.in.data(), got,
+                                                       buffers.whole.data(), buffers.whole.size(), &produced);
+  if (rc == LIBDEFLATE_INSUFFICIENT_SPACE || (rc == LIBDEFLATE_SUCCESS && produced != entry.size)) {
+    why = "data length does not match the stated size";
+    return false;
+  }
+  if (rc != LIBDEFLATE_SUCCESS) {
+    why = "damaged compressed data";
+    return false;
+  }
+  if (libdeflate_crc32(0, buffers.whole.data(), produced) != entry.crc) {
+    why = "CRC error";
+    return false;
+  }
+  return out.write(std::span<const uint8_t>(buffers.whole.data(), produced), &why);
+}
+
+// Larger deflated entries are inflated here from the raw stream: libzip's own layers feed zlib in
 // small pieces and copy twice, which costs about a tenth of the extraction time.
 bool inflate_raw(zip_t* archive, const FileEntry& entry, Buffers& buffers, AtomicFileWriter& out,
                  std::string& why) {
@@ -174,7 +232,6 @@ bool inflate_raw(zip_t* archive, const FileEntry& entry, Buffers& buffers, Atomi
   zip_fclose(file);
   return ok;
 }
-#endif
 
 bool extract_one(zip_t* archive, const FileEntry& entry, Buffers& buffers, bool sync, std::string& why) {
   AtomicFileWriter out;  // removes its temp on every early return
@@ -183,12 +240,9 @@ bool extract_one(zip_t* archive, const FileEntry& entry, Buffers& buffers, bool 
     why = "cannot write entry '" + printable(entry.name) + "': " + err;
     return false;
   }
-#ifdef SPROUT_ZIP_INFLATE_ZLIB
-  bool read_ok = entry.raw_deflate ? inflate_raw(archive, entry, buffers, out, err)
-                                   : copy_decoded(archive, entry, buffers, out, err);
-#else
-  bool read_ok = copy_decoded(archive, entry, buffers, out, err);
-#endif
+  bool read_ok = !entry.raw_deflate                                        ? copy_decoded(archive, entry, buffers, out, err)
+                 : entry.size <= kWholeEntryMax && entry.comp_size <= kWholeEntryMax ? inflate_whole(archive, entry, buffers, out, err)
+                                                                                   : inflate_raw(archive, entry, buffers, out, err);
   if (!read_ok) {
     // A failed write has the temp's path in it; anything else is about the entry's data.
     why = (out.is_open() ? "cannot read entry '" : "cannot write entry '") + printable(entry.name) + "': " + err;
@@ -363,8 +417,8 @@ ZipExtractResult extract(const Source& source, const std::string& target_dir, co
     if (slash != std::string::npos) dirs.insert(base + name.substr(0, slash));
     bool raw_deflate = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
                        (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
-                       st.encryption_method == ZIP_EM_NONE;
-    files.push_back({index, name, base + name, st.size, st.crc, raw_deflate});
+                       st.encryption_method == ZIP_EM_NONE && (st.valid & ZIP_STAT_COMP_SIZE);
+    files.push_back({index, name, base + name, st.size, st.crc, raw_deflate, raw_deflate ? st.comp_size : 0});
   }
 
   if (std::string refusal = over_disk_space(target_dir, files, dirs, options.limits); !refusal.empty()) {

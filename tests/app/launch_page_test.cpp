@@ -248,8 +248,8 @@ TEST_F(LaunchPageTest, AFailedInstallationGoesOnWithTheInstalledContent) {
   }
 }
 
-// Catches: the build's page addresses, servers or downloads per frame not taken from build.json,
-// the command line's servers overridden by it, or a damaged file changing anything.
+// Catches: the build's page addresses, servers, downloads per frame or list key not taken from
+// build.json, the command line's servers overridden by it, or a damaged file changing anything.
 TEST_F(LaunchPageTest, BuildSettingsComeFromThePackage) {
   struct Case {
     const char* name;
@@ -258,6 +258,8 @@ TEST_F(LaunchPageTest, BuildSettingsComeFromThePackage) {
     const char* terms;
     std::vector<std::string> servers;
     int starts_per_frame = 1;
+    bool list_key = false;
+    int64_t list_max_age = 0;
   };
   const std::vector<std::string> defaults = default_content_settings().server_urls;
   const Case cases[] = {
@@ -267,6 +269,10 @@ TEST_F(LaunchPageTest, BuildSettingsComeFromThePackage) {
       {"downloads per frame", R"({"downloadStartsPerFrame": 10})", false, "https://terms.example/android", defaults,
        10},
       {"downloads per frame out of range", R"({"downloadStartsPerFrame": 11, "termsUrl": "https://t.example/"})", false,
+       "https://terms.example/android", defaults},
+      {"list key", R"({"listPublicKey": "RWQT+L6a+ApptesEwuOAGkEaev/qYnY93Tgx1TsAtZCTG6nCRpP5Y8zg", "listMaxAgeDays": 2})",
+       false, "https://terms.example/android", defaults, 1, true, 2 * 86400},
+      {"list key damaged", R"({"listPublicKey": "RWQT+L6a", "termsUrl": "https://t.example/"})", false,
        "https://terms.example/android", defaults},
       {"one address for every platform", R"({"termsUrl": "https://all.example/terms"})", false,
        "https://all.example/terms", defaults},
@@ -290,7 +296,9 @@ TEST_F(LaunchPageTest, BuildSettingsComeFromThePackage) {
     EXPECT_EQ(opened_urls(), (std::vector<std::string>{c.terms}));
     EXPECT_EQ(content_settings().server_urls, c.servers);
     EXPECT_EQ(content_settings().download_starts_per_frame, c.starts_per_frame);
-    const bool refused = std::string(c.name) == "damaged" || std::string(c.name).ends_with("out of range");
+    EXPECT_EQ(content_settings().list_public_key.has_value(), c.list_key);
+    EXPECT_EQ(content_settings().list_max_age_seconds, c.list_max_age);
+    const bool refused = std::string(c.name).ends_with("damaged") || std::string(c.name).ends_with("out of range");
     EXPECT_EQ(log_->count("MainAppLaunchPageManager>>build.json"), refused ? 1u : 0u);
   }
 }

@@ -86,6 +86,8 @@ TEST(PackConfig, RejectsMistakesNamingTheKey) {
       {R"({"apps": {)" + main + R"(}, "build": {"scrambleKey": 256}})", "build.scrambleKey"},
       {R"({"apps": {)" + main + R"(}, "build": {"downloadStartsPerFrame": 0}})", "build.downloadStartsPerFrame"},
       {R"({"apps": {)" + main + R"(}, "build": {"downloadStartsPerFrame": 11}})", "build.downloadStartsPerFrame"},
+      {R"({"apps": {)" + main + R"(}, "build": {"listPublicKey": "RWQnot a key"}})", "build.listPublicKey"},
+      {R"({"apps": {)" + main + R"(}, "build": {"listMaxAgeDays": 0}})", "build.listMaxAgeDays"},
   };
   for (const auto& c : cases) {
     PackConfig cfg;

@@ -79,6 +79,8 @@ std::string build_json_text(const BuildSettings& b) {
   page("termsUrl", b.terms);
   page("privacyUrl", b.privacy);
   if (b.download_starts_per_frame) doc["downloadStartsPerFrame"] = *b.download_starts_per_frame;
+  if (!b.list_public_key.empty()) doc["listPublicKey"] = b.list_public_key;
+  if (b.list_max_age_days) doc["listMaxAgeDays"] = *b.list_max_age_days;
   return doc.dump(2) + "\n";
 }
 

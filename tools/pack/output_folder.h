@@ -11,12 +11,6 @@
 
 namespace sprout::tools {
 
-// A problem with the command's arguments rather than with the content.
-class PackUsageError : public PackError {
- public:
-  explicit PackUsageError(const std::string& what) : PackError(what) {}
-};
-
 class OutputFolder {
  public:
   static constexpr const char* kReportName = "pack-report.json";

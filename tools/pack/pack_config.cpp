@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/content_layout.h"
+#include "content/minisign.h"
 #include "engine/io/file_util.h"
 #include "tools/pack/pack_error.h"
 
@@ -317,7 +318,8 @@ void parse(const json& doc, PackConfig& cfg, std::vector<std::string>* warnings)
   }
 
   if (const json* build = member(doc, "build")) {
-    check_keys(*build, "build", {"servers", "chinaServers", "termsUrl", "privacyUrl", "scrambleKey", "downloadStartsPerFrame"});
+    check_keys(*build, "build", {"servers", "chinaServers", "termsUrl", "privacyUrl", "scrambleKey", "downloadStartsPerFrame",
+                                "listPublicKey", "listMaxAgeDays"});
     cfg.build.servers = parse_urls(*build, "servers");
     cfg.build.china_servers = parse_urls(*build, "chinaServers");
     cfg.build.terms = parse_page(*build, "termsUrl");
@@ -326,6 +328,14 @@ void parse(const json& doc, PackConfig& cfg, std::vector<std::string>* warnings)
       if (*key > 255) fail("build.scrambleKey", "must be from 0 to 255 (one byte)");
       cfg.build.scramble_key = static_cast<uint8_t>(*key);
     }
+    if (const json* key = member(*build, "listPublicKey")) {
+      std::string why;
+      if (!key->is_string() || !parse_minisign_public_key(key->get<std::string>(), &why)) {
+        fail("build.listPublicKey", "must be a minisign public key (the base64 line of its .pub file)");
+      }
+      cfg.build.list_public_key = key->get<std::string>();
+    }
+    if (auto days = get_int32(*build, "listMaxAgeDays", "build", 1)) cfg.build.list_max_age_days = *days;
     if (auto starts = get_int32(*build, "downloadStartsPerFrame", "build", 1)) {
       if (*starts > 10) fail("build.downloadStartsPerFrame", "must be from 1 to 10 (the most downloads at once)");
       cfg.build.download_starts_per_frame = *starts;

@@ -59,6 +59,10 @@ struct BuildSettings {
   // File downloads of an update that may start in one frame (1 to 10); unset keeps the
   // runtime's default of one.
   std::optional<int32_t> download_starts_per_frame;
+  // The public key (a minisign public key's base64 line) the hub checks signed lists against,
+  // and the oldest signature it accepts, in days; unset: lists are not checked.
+  std::string list_public_key;
+  std::optional<int32_t> list_max_age_days;
   // The iOS scramble key; never written into the output.
   std::optional<uint8_t> scramble_key;
 };

@@ -17,6 +17,12 @@ class PackError : public std::runtime_error {
   explicit PackError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// A problem with the command's arguments rather than with the content.
+class PackUsageError : public PackError {
+ public:
+  explicit PackUsageError(const std::string& what) : PackError(what) {}
+};
+
 // Warnings of one pack run, in the order they were found.
 struct PackWarnings {
   std::vector<std::string> lines;

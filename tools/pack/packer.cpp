@@ -127,7 +127,7 @@ PackResult pack(const PackOptions& options, PackProgress& progress, PackWarnings
   uint8_t key = options.scramble_key.value_or(config.build.scramble_key.value_or(Zel::Obfuscator::kDefaultEncodeKey));
   write_assets_folder(out.staging() + "/assets", config, built, key, result.summary);
   progress.advance(1);
-  write_server_tree(out.staging() + "/server", config, built, progress, result.summary);
+  write_server_tree(out.staging() + "/server", config, built, progress, result.summary, options.signing_key);
 
   fs::remove_all(work, ec);
   if (ec) throw PackError("cannot remove the work folder " + work + ": " + ec.message());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "content/minisign.h"
 #include "tools/pack/pack_summary.h"
 
 namespace sprout::tools {
@@ -25,6 +26,8 @@ struct PackOptions {
   std::optional<uint8_t> scramble_key;
   // Threads for bundle building; 0 picks the hardware's (at most 8).
   size_t threads = 0;
+  // Signs every file list and package meta file of the server tree (a ".minisig" beside each).
+  const MinisignSecretKey* signing_key = nullptr;
 };
 
 enum class PackStatus { Ok, UsageError, Failed };

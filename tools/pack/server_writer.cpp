@@ -1,12 +1,14 @@
 #include "tools/pack/server_writer.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "content/content_layout.h"
 #include "content/package_meta.h"
 #include "content/server_paths.h"
+#include "content/signed_list.h"
 #include "engine/io/file_util.h"
 #include "tools/pack/pack_error.h"
 
@@ -53,6 +55,17 @@ void put_text(const std::string& text, const fs::path& to, const std::string& ap
   summary.server_bytes += text.size();
 }
 
+// Writes `text` and, with a key, its signature beside it.
+void put_signed_text(const std::string& text, const fs::path& to, const std::string& app, const std::string& folder,
+                     int version, const MinisignSecretKey* key, PackSummary& summary) {
+  put_text(text, to, app, folder, summary);
+  if (!key) return;
+  std::string error;
+  auto signature = minisign_sign(text, *key, signed_comment(std::time(nullptr), to.filename().string(), version), &error);
+  if (!signature) throw PackError("cannot sign " + to.string() + ": " + error);
+  put_text(*signature, to.string() + kSignatureSuffix, app, folder, summary);
+}
+
 }  // namespace
 
 std::string server_version_folder(const std::string& platform, bool debug, int version) {
@@ -68,7 +81,8 @@ size_t server_work_units(const PackConfig& config) {
 }
 
 void write_server_tree(const std::string& server_dir, const PackConfig& config,
-                       const std::vector<BuiltVersion>& versions, PackProgress& progress, PackSummary& summary) {
+                       const std::vector<BuiltVersion>& versions, PackProgress& progress, PackSummary& summary,
+                       const MinisignSecretKey* signing_key) {
   if (!engine::make_dirs(server_dir)) throw PackError("cannot create " + server_dir);
   std::vector<std::string> folders;
   for (const ServerSide& side : config.server) {
@@ -78,11 +92,12 @@ void write_server_tree(const std::string& server_dir, const PackConfig& config,
       std::string folder = server_version_folder(side.platform, side.debug, v.version);
       fs::path dir = fs::path(server_dir) / folder;
       if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-      put_text(v.list_text, dir / file_list_name(v.app), v.app, folder, summary);
+      put_signed_text(v.list_text, dir / file_list_name(v.app), v.app, folder, v.version, signing_key, summary);
       for (const auto& f : v.files) put_file(v.tree_dir + "/" + f.path, dir / f.path, v.app, folder, summary);
       for (const auto& pkg : v.packages) {
         put_file(pkg.path, dir / pkg.server_name, v.app, folder, summary);
-        put_text(format_package_meta({pkg.md5, pkg.size}), dir / (pkg.server_name + ".txt"), v.app, folder, summary);
+        put_signed_text(format_package_meta({pkg.md5, pkg.size}), dir / (pkg.server_name + ".txt"), v.app, folder,
+                        v.version, signing_key, summary);
       }
       progress.advance(1, folder + file_list_name(v.app));
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/minisign.h"
 #include "tools/pack/app_version_builder.h"
 #include "tools/pack/pack_config.h"
 #include "tools/pack/pack_progress.h"
@@ -20,9 +21,11 @@ namespace sprout::tools {
 std::string server_version_folder(const std::string& platform, bool debug, int version);
 
 // Progress: one unit per version folder written. Throws PackError, also when two apps would
-// write the same file of one version folder.
+// write the same file of one version folder. With `signing_key` every list and meta file gets
+// its signature beside it, the version and the time of signing in the trusted comment.
 void write_server_tree(const std::string& server_dir, const PackConfig& config,
-                       const std::vector<BuiltVersion>& versions, PackProgress& progress, PackSummary& summary);
+                       const std::vector<BuiltVersion>& versions, PackProgress& progress, PackSummary& summary,
+                       const MinisignSecretKey* signing_key = nullptr);
 
 // Progress units write_server_tree reports.
 size_t server_work_units(const PackConfig& config);

@@ -196,7 +196,8 @@ TEST(ZipExtract, DamagedArchivesFailCleanly) {
 }
 
 // Catches: an entry whose data doesn't match the checksum or size the directory states being
-// written as if whole (for stored and deflated data alike), or writing past the stated size.
+// written as if whole (for stored and deflated data alike, deflated both below and above the
+// size that is inflated in one piece), or writing past the stated size.
 TEST(ZipExtract, DirectoryMismatchFails) {
   struct Case {
     const char* name;
@@ -207,15 +208,20 @@ TEST(ZipExtract, DirectoryMismatchFails) {
                         {"size smaller", 24, static_cast<uint32_t>(-100)},
                         {"size larger", 24, 100},
                         {"compressed data cut short", 20, static_cast<uint32_t>(-100)}};
-  for (bool store : {false, true}) {
-    auto good = build_zip({{"ok.txt", "fine"}, {"big.txt", body(3, 400000), false, false, store}});
+  const struct {
+    bool store;
+    size_t size;
+  } kinds[] = {{false, 400000}, {false, 9u << 20}, {true, 400000}};
+  for (auto [store, size] : kinds) {
+    auto good = build_zip({{"ok.txt", "fine"}, {"big.txt", body(3, size), false, false, store}});
     for (const auto& c : cases) {
       auto bad = good;
       size_t at = test::zip_central_offset(good, 1) + c.field;
       uint32_t v = static_cast<uint32_t>(bad[at] | bad[at + 1] << 8 | bad[at + 2] << 16 | bad[at + 3] << 24) + c.delta;
       for (int k = 0; k < 4; ++k) bad[at + k] = static_cast<uint8_t>(v >> (8 * k));
       for (const auto& mode : kModes) {
-        SCOPED_TRACE(std::string(c.name) + (store ? " stored " : " deflated ") + mode.name);
+        SCOPED_TRACE(std::string(c.name) + (store ? " stored " : " deflated ") + std::to_string(size) + " " +
+                     mode.name);
         TempDir dir;
         ScopedLogCapture log;
         auto result = run(mode, bad, dir, dir / "out");
