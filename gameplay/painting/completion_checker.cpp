@@ -52,6 +52,8 @@ void CompletionChecker<P, R>::Reset() {
       points_.reset(&checkData->checkPoints);
     }
   }
+  // A checker used in the frame it was added (before its start) finds its painter here.
+  if (painter_ == nullptr) painter_ = game_object().template get_component<P>();
   if (painter_ != nullptr) {
     if (const engine::Texture* pen = pen_texture(*painter_)) {
       points_.set_brush(painter_->brushScale, pen->width(), pen->height());

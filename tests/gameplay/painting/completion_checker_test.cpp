@@ -143,14 +143,15 @@ TEST_F(CheckerTest, SharedRecordsKeepTheirPoints) {
   }
 }
 
-// Guards the other checker's pen source (the painter's pen material) and its default.
+// Guards the other checker's pen source (the painter's pen material) and its default, and a
+// checker used in the frame it was added (before its start), which must still find the brush.
 TEST_F(CheckerTest, ProgressCheckerReadsThePaintersPenMaterial) {
   auto* go = engine::GameObject::create("Painter");
   auto* painter = go->add_component<gameplay::Painter>();
   painter->penMat = pen_material(round_brush(20));
   painter->brushScale = 2.0f;
   auto* checker = go->add_component<PainterProgressChecker>();
-  checker->start();
+  checker->Reset();
   EXPECT_TRUE(checker->canResetData);
   EXPECT_EQ(checker->painter(), painter);
   EXPECT_NEAR(checker->points().lerp_size().x, 0.2f, 1e-6f);
