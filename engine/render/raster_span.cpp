@@ -196,7 +196,7 @@ void SpanShader::generic_chunk(const Interpolants& in, int y, int x, int n, Colo
     fi.destination = dst + i;
     fi.x = x + i;
     Color out;
-    if (!st.program->fragment(fi, out)) {
+    if (!st.fragment(fi, out)) {
       // Discarded: blend what came before, leave this pixel alone.
       if (i > run) st.blend_row(dst + run, scratch_ + run, i - run, st.blend);
       run = i + 1;

@@ -9,6 +9,7 @@
 #include "engine/render/blend.h"
 #include "engine/core/color.h"
 #include "engine/render/image.h"
+#include "engine/render/shader_program.h"
 #include "engine/render/texture_sampler.h"
 
 namespace sprout::engine {
@@ -24,6 +25,8 @@ struct DrawState {
   Image* target = nullptr;
   const Material* material = nullptr;
   const ShaderProgram* program = nullptr;
+  // The per-pixel function: the program's fragment, or what its bind made for this material.
+  ShaderProgram::Fragment fragment;
   const Texture* main_texture = nullptr;
   BlendState blend;
   BlendRowFn blend_row = nullptr;

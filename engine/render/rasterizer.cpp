@@ -179,6 +179,7 @@ bool Rasterizer::Impl::prepare(const Material& material, DrawState& st, CullMode
   st.blend_row = select_blend_row(st.blend);
   st.opaque_copy = st.blend == BlendState::opaque();
   st.fast = program->tint && !program->needs_position;
+  if (!st.fast) st.fragment = program->bind ? program->bind(material) : program->fragment;
   if (st.fast) {
     st.tint = program->tint(material);
     st.tint_vertex_color = program->tint_vertex_color;

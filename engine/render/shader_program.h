@@ -42,6 +42,11 @@ struct ShaderProgram {
   using Tint = std::function<Color(const Material& material)>;
 
   Fragment fragment;
+  // Optional. When set, each draw calls it once with its material and runs the fragment it
+  // returns instead of `fragment`, so a program can read its properties once per draw rather
+  // than per pixel. The result must equal what `fragment` computes.
+  using Bind = std::function<Fragment(const Material& material)>;
+  Bind bind;
   BlendState blend = BlendState::opaque();
   CullMode cull = CullMode::Off;
 

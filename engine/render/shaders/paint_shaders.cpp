@@ -30,16 +30,21 @@ float canvas_alpha(const Material& m, glm::vec2 uv) {
 
 ShaderProgram make_paint_pen_shader() {
   ShaderProgram p;
-  p.fragment = [](const FragmentInput& in, Color& out) {
-    const Material& m = *in.material;
-    Color brush = in.main_texture ? in.main_texture->sample(in.uv.x, in.uv.y) : Color::white();
-    Color pen = m.get_color(ShaderProperty::Color, Color::white());
-    float f = std::clamp(m.get_float(ShaderProperty::FactorA, 0.0f), 0.0f, 1.0f);
-    Color tinted = brush * pen;
-    out = {pen.r * f + tinted.r * (1.0f - f), pen.g * f + tinted.g * (1.0f - f),
-           pen.b * f + tinted.b * (1.0f - f), brush.a * pen.a * m.get_float(ShaderProperty::Alpha, 1.0f)};
-    return out.a >= m.get_float(ShaderProperty::Cutoff, 0.0f);
+  p.bind = [](const Material& m) -> ShaderProgram::Fragment {
+    const Color pen = m.get_color(ShaderProperty::Color, Color::white());
+    const float f = std::clamp(m.get_float(ShaderProperty::FactorA, 0.0f), 0.0f, 1.0f);
+    const float alpha = pen.a * m.get_float(ShaderProperty::Alpha, 1.0f);
+    const float cutoff = m.get_float(ShaderProperty::Cutoff, 0.0f);
+    const Color flat = pen * f;
+    return [pen, f, flat, alpha, cutoff](const FragmentInput& in, Color& out) {
+      Color brush = in.main_texture ? in.main_texture->sample(in.uv.x, in.uv.y) : Color::white();
+      const float g = 1.0f - f;
+      out = {flat.r + brush.r * pen.r * g, flat.g + brush.g * pen.g * g, flat.b + brush.b * pen.b * g,
+             brush.a * alpha};
+      return out.a >= cutoff;
+    };
   };
+  p.fragment = [bind = p.bind](const FragmentInput& in, Color& out) { return bind(*in.material)(in, out); };
   p.blend = BlendState::alpha();
   return p;
 }

@@ -6,6 +6,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/render_texture.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/rect_transform.h"
 #include "gameplay/painting/paint_stroke.h"
 #include "tests/gameplay/painting/painting_fixture.h"
 #include "tests/support/golden_image.h"
@@ -205,6 +207,40 @@ TEST_F(PainterTest, ClickOutsideAndCompleteInLineModesDrawNothing) {
   Painter* s = make_painter(Painter::PaintType::Scribble);
   s->ShowScribbleComplete();
   EXPECT_EQ(painted(s->renderTexture()->image()), kSize * kSize);
+}
+
+// Guards the UI painter: local points are measured from the rectangle's pivot, and the raw
+// image on the object shows the canvas.
+TEST_F(PainterTest, UiPaintersMeasureFromThePivot) {
+  struct Case {
+    glm::vec2 pivot;
+    glm::vec3 local;
+    int x, y;  // the canvas pixel the stamp centres on
+  };
+  const Case cases[] = {
+      {{0.0f, 0.0f}, {16, 48, 0}, 16, 16},
+      {{0.5f, 0.5f}, {0, 0, 0}, 32, 32},
+      {{1.0f, 0.0f}, {-8, 8, 0}, 56, 56},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x * 100 + c.y);
+    auto* go = engine::RectTransform::create_object("UI painter");
+    engine::RectTransform::of(*go)->set_pivot(c.pivot);
+    auto* image = go->add_component<engine::RawImage>();
+    auto* p = go->add_component<Painter>();
+    p->isUGUI = true;
+    p->paintType = Painter::PaintType::DrawLine;
+    p->set_canvas_size(kSize, kSize);
+    p->penMat = pen_material(round_brush(4));
+    p->canvasMat = std::make_shared<engine::Material>("Sprout/Painter/Canvas");
+    p->Init();
+    EXPECT_EQ(image->texture(), p->renderTexture());
+    p->ClickDraw(c.local, nullptr, nullptr, 1.0f, nullptr, nullptr, true);
+    const engine::Image& img = p->renderTexture()->image();
+    EXPECT_GT(img.get_pixel(c.x, c.y).a, 0);
+    EXPECT_GT(img.get_pixel(c.x - 1, c.y - 1).a, 0);
+    EXPECT_EQ(img.get_pixel(c.x + 3, c.y).a, 0);
+  }
 }
 
 // Golden renders of the modes: each guards the look of one way of painting (shape, colour,
