@@ -89,9 +89,15 @@ std::vector<FieldInfo> render_texture_painter_fields() {
   };
 }
 
-template <class C>
+// The record reads as a table of its members; writing one gives the checker its own record.
+template <class C, class R>
 std::vector<FieldInfo> checker_fields() {
-  return {member_field("canResetData", &C::canResetData)};
+  return {
+      property_field<C, R>(
+          "checkData", [](const C& c) { return c.checkData ? *c.checkData : R{}; },
+          [](C& c, R record) { c.checkData = std::make_shared<R>(std::move(record)); }),
+      member_field("canResetData", &C::canResetData),
+  };
 }
 
 // The rectangle as (x, y, width, height).
@@ -122,9 +128,9 @@ SPROUT_COMPONENT_TYPES(GameplayPainting) {
   ComponentRegistry::register_component<ResizePainterQuad>("ResizePainterQuad");
   ComponentRegistry::register_component<RenderTexturePainter>("RenderTexturePainter", render_texture_painter_fields());
   ComponentRegistry::register_component<PaintCompleteChecker>("PaintCompleteChecker",
-                                                              checker_fields<PaintCompleteChecker>());
+                                                              checker_fields<PaintCompleteChecker, ScribbleCheckData>());
   ComponentRegistry::register_component<PainterProgressChecker>("PainterProgressChecker",
-                                                                checker_fields<PainterProgressChecker>());
+                                                                checker_fields<PainterProgressChecker, PainterCheckData>());
   ComponentRegistry::register_component<SpriteMask>("SpriteMask", sprite_mask_fields());
   ComponentRegistry::register_component<SpriteMask2>("SpriteMask2",
                                                      {mask_size_field<SpriteMask2>(),

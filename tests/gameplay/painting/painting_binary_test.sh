@@ -43,6 +43,8 @@ function Main()
   local checker = go:AddComponent(PaintCompleteChecker)
   check("check points", checker:SetDataByTexture(pic, pen, 1))
   check("progress starts at 0", checker.Progress == 0)
+  local data = checker.checkData
+  check("check data for scripts", #data.checkPoints == 256 and data.gridSize.x == 4)
   local cam = Camera.main
   if not cam then
     cam = GameObject.New("probe camera"):AddComponent(Camera)
