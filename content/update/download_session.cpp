@@ -226,7 +226,7 @@ engine::Task DownloadSession::DownLoad(TransferRequest req, TransferResult* out)
       // A build with a list key fetches no package without a meta file signed by that key.
       SignedListCheck check;
       if (meta) {
-        engine::Task child = check_signed_download(*this, with_suffix(server, url + ".txt" + kSignatureSuffix), _zipMeta,
+        engine::Task child = check_signed_download(*this, with_suffix(servers.front(), url + ".txt" + kSignatureSuffix), _zipMeta,
                                                    "meta file", "", &check);
         co_await std::move(child);
       } else {

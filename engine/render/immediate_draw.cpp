@@ -86,6 +86,8 @@ std::optional<glm::mat4> ImmediateDraw::to_pixels() const {
 bool ImmediateDraw::draw_triangles(std::span<const Vertex> vertices,
                                    std::span<const std::uint32_t> indices, const Material& material) {
   transformed_.assign(vertices.begin(), vertices.end());
+  // Fragment programs that clip by position see the coordinates given to the draw.
+  for (Vertex& v : transformed_) v.object = glm::vec3(v.position);
   if (std::optional<glm::mat4> m = to_pixels()) {
     for (Vertex& v : transformed_) {
       glm::vec4 p = *m * glm::vec4(v.position.x, v.position.y, v.position.z, 1.0f);
@@ -162,7 +164,16 @@ bool ImmediateDraw::end() {
   indices_.clear();
   auto n = static_cast<std::uint32_t>(pending_.size());
   if (mode == PrimitiveMode::Triangles) {
-    for (std::uint32_t i = 0; i + 3 <= n; ++i) indices_.push_back(i);
+    for (std::uint32_t i = 0; i + 3 <= n; i += 3) indices_.insert(indices_.end(), {i, i + 1, i + 2});
+  } else if (mode == PrimitiveMode::TriangleStrip) {
+    // Alternate the order so that every triangle of the strip winds the same way.
+    for (std::uint32_t i = 0; i + 3 <= n; ++i) {
+      if (i % 2 == 0) {
+        indices_.insert(indices_.end(), {i, i + 1, i + 2});
+      } else {
+        indices_.insert(indices_.end(), {i + 1, i, i + 2});
+      }
+    }
   } else {
     for (std::uint32_t i = 0; i + 4 <= n; i += 4) {
       indices_.insert(indices_.end(), {i, i + 1, i + 2, i, i + 2, i + 3});

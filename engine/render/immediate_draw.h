@@ -22,7 +22,8 @@ class RenderTexture;
 class Texture;
 struct Mesh;
 
-enum class PrimitiveMode { Triangles, Quads };
+// Strips: each vertex after the second makes a triangle with the two before it.
+enum class PrimitiveMode { Triangles, Quads, TriangleStrip };
 
 class ImmediateDraw {
  public:

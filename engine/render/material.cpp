@@ -113,6 +113,14 @@ PropertyKind Material::property_kind(int id) const {
   return p ? p->kind : PropertyKind::None;
 }
 
+void Material::copy_properties_from(const Material& other) {
+  for (const Property& p : other.properties_) {
+    Property& s = slot(p.id, p.kind);
+    s.value = p.value;
+    s.texture = p.texture;
+  }
+}
+
 void Material::remove_property(std::string_view name) {
   int id = ShaderProperty::id(name);
   std::erase_if(properties_, [id](const Property& p) { return p.id == id; });

@@ -96,6 +96,9 @@ class Material {
     return property_kind(ShaderProperty::id(name));
   }
   void remove_property(std::string_view name);
+  // Sets every property of `other` here (same kind and value), keeping the shader and the
+  // properties `other` lacks.
+  void copy_properties_from(const Material& other);
 
  private:
   struct Property {

@@ -25,8 +25,13 @@ glm::vec3 MeshRenderer::sort_point() const {
 
 bool MeshRenderer::draw(DrawContext& ctx) const {
   if (!mesh_ || mesh_->triangles.empty()) return false;
-  const Material& m = material() ? *material() : *default_material();
-  return ctx.raster->draw_mesh(*mesh_, ctx.view_projection * transform().local_to_world(), m);
+  const Material& shared = material() ? *material() : *default_material();
+  const glm::mat4 model = transform().local_to_world();
+  ctx.raster->set_object_to_world(model);
+  if (!has_property_block()) return ctx.raster->draw_mesh(*mesh_, ctx.view_projection * model, shared);
+  ctx.scratch = shared;
+  apply_property_block(ctx.scratch);
+  return ctx.raster->draw_mesh(*mesh_, ctx.view_projection * model, ctx.scratch);
 }
 
 }  // namespace sprout::engine

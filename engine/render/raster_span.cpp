@@ -181,10 +181,22 @@ void SpanShader::generic_chunk(const Interpolants& in, int y, int x, int n, Colo
     }
     fi.uv = {static_cast<float>(u), static_cast<float>(v)};
     fi.color = color_at(in, cx, cy);
+    if (st.needs_position) {
+      double px = in.ox.at(cx, cy), py = in.oy.at(cx, cy), pz = in.oz.at(cx, cy);
+      if (in.perspective) {
+        double q = in.q.at(cx, cy);
+        double iq = q != 0.0 ? 1.0 / q : 0.0;
+        px *= iq;
+        py *= iq;
+        pz *= iq;
+      }
+      fi.object = {static_cast<float>(px), static_cast<float>(py), static_cast<float>(pz)};
+      fi.world = glm::vec3(*st.object_to_world * glm::vec4(fi.object, 1.0f));
+    }
     fi.destination = dst + i;
     fi.x = x + i;
     Color out;
-    if (!st.program->fragment(fi, out)) {
+    if (!st.fragment(fi, out)) {
       // Discarded: blend what came before, leave this pixel alone.
       if (i > run) st.blend_row(dst + run, scratch_ + run, i - run, st.blend);
       run = i + 1;

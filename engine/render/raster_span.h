@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include <glm/mat4x4.hpp>
+
 #include "engine/render/blend.h"
 #include "engine/core/color.h"
 #include "engine/render/image.h"
+#include "engine/render/shader_program.h"
 #include "engine/render/texture_sampler.h"
 
 namespace sprout::engine {
@@ -22,6 +25,8 @@ struct DrawState {
   Image* target = nullptr;
   const Material* material = nullptr;
   const ShaderProgram* program = nullptr;
+  // The per-pixel function: the program's fragment, or what its bind made for this material.
+  ShaderProgram::Fragment fragment;
   const Texture* main_texture = nullptr;
   BlendState blend;
   BlendRowFn blend_row = nullptr;
@@ -34,6 +39,9 @@ struct DrawState {
   // The texture is a single texel (or absent): every fragment is that texel times modulate.
   bool solid = false;
   Color solid_base = Color::white();
+  // The program reads the object and world position of each fragment.
+  bool needs_position = false;
+  const glm::mat4* object_to_world = nullptr;
 };
 
 // value(x, y) = base + dx * x + dy * y, in pixel units.
@@ -49,6 +57,7 @@ struct Plane {
 struct Interpolants {
   bool perspective = false;
   Plane q, u, v, r, g, b, a;
+  Plane ox, oy, oz;  // object position, when the program needs it
   bool constant_color = true;
   Color color = Color::white();  // the vertex colour when constant
   // Derived by SpanShader::prepare for the fast path.
@@ -72,6 +81,7 @@ class SpanShader {
   bool row_key(const Interpolants& in, int y, std::int64_t& key) const;
 
   std::uint64_t pixels() const { return pixels_; }
+  bool needs_position() const { return state_.needs_position; }
 
  private:
   void fast_chunk(const Interpolants& in, int y, int x, int n, Color32* dst);

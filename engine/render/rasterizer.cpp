@@ -41,12 +41,14 @@ struct ClipVertex {
   glm::vec4 p;
   glm::vec2 uv;
   Color c;
+  glm::vec3 o{0.0f};
 };
 
 struct ScreenVertex {
   double x, y, q;
   double u, v;
   Color c;
+  glm::dvec3 o{0.0};
 };
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
@@ -95,7 +97,7 @@ ClipVertex intersect(const ClipVertex& a, const ClipVertex& b, int plane) {
   const ClipVertex& s = a_first ? b : a;
   float df = plane_distance(f.p, plane), ds = plane_distance(s.p, plane);
   float t = df / (df - ds);
-  return {f.p + (s.p - f.p) * t, f.uv + (s.uv - f.uv) * t, f.c + (s.c - f.c) * t};
+  return {f.p + (s.p - f.p) * t, f.uv + (s.uv - f.uv) * t, f.c + (s.c - f.c) * t, f.o + (s.o - f.o) * t};
 }
 
 // Sutherland-Hodgman against one plane; returns the new vertex count.
@@ -133,6 +135,7 @@ struct Rasterizer::Impl {
   std::vector<ScreenVertex> screen;
   std::vector<unsigned> codes;
   std::vector<Vertex> mesh_vertices;
+  glm::mat4 object_to_world{1.0f};
 
   RectInt bounds() const {
     RectInt r{0, 0, target->width(), target->height()};
@@ -145,7 +148,7 @@ struct Rasterizer::Impl {
   ScreenVertex to_screen(const ClipVertex& v) const {
     double q = 1.0 / v.p.w;
     return {(v.p.x * q + 1.0) * 0.5 * target->width(), (1.0 - v.p.y * q) * 0.5 * target->height(), q,
-            v.uv.x, v.uv.y, v.c};
+            v.uv.x, v.uv.y, v.c, glm::dvec3(v.o)};
   }
 
   bool prepare(const Material& material, DrawState& st, CullMode& cull);
@@ -170,10 +173,13 @@ bool Rasterizer::Impl::prepare(const Material& material, DrawState& st, CullMode
   st.material = &material;
   st.program = program;
   st.main_texture = material.texture_ptr(ShaderProperty::MainTex);
+  st.needs_position = program->needs_position;
+  st.object_to_world = &object_to_world;
   st.blend = program->blend_for(material);
   st.blend_row = select_blend_row(st.blend);
   st.opaque_copy = st.blend == BlendState::opaque();
-  st.fast = static_cast<bool>(program->tint);
+  st.fast = program->tint && !program->needs_position;
+  if (!st.fast) st.fragment = program->bind ? program->bind(material) : program->fragment;
   if (st.fast) {
     st.tint = program->tint(material);
     st.tint_vertex_color = program->tint_vertex_color;
@@ -248,6 +254,11 @@ void Rasterizer::Impl::triangle(const ScreenVertex& a, const ScreenVertex& b, co
     in.g = plane([](const ScreenVertex& s) { return double(s.c.g); });
     in.b = plane([](const ScreenVertex& s) { return double(s.c.b); });
     in.a = plane([](const ScreenVertex& s) { return double(s.c.a); });
+  }
+  if (shader.needs_position()) {
+    in.ox = plane([](const ScreenVertex& s) { return s.o.x; });
+    in.oy = plane([](const ScreenVertex& s) { return s.o.y; });
+    in.oz = plane([](const ScreenVertex& s) { return s.o.z; });
   }
   shader.prepare(in);
 
@@ -416,6 +427,8 @@ void Rasterizer::reset_clip_rect() { impl_->custom_clip = false; }
 
 RectInt Rasterizer::clip_rect() const { return impl_->bounds(); }
 
+void Rasterizer::set_object_to_world(const glm::mat4& matrix) { impl_->object_to_world = matrix; }
+
 const RasterStats& Rasterizer::stats() const { return impl_->stats; }
 
 void Rasterizer::reset_stats() { impl_->stats = {}; }
@@ -440,6 +453,7 @@ bool Rasterizer::draw(std::span<const Vertex> vertices, std::span<const std::uin
     ClipVertex& cv = m.clip[i];
     cv.uv = vx.uv;
     cv.c = vx.color;
+    cv.o = vx.object;
     if (space == VertexSpace::Pixels) {
       double x = vx.position.x, y = vx.position.y;
       cv.p = glm::vec4(static_cast<float>(2.0 * x / width - 1.0),
@@ -449,7 +463,7 @@ bool Rasterizer::draw(std::span<const Vertex> vertices, std::span<const std::uin
       } else if (std::fabs(x) <= kPixelLimit && std::fabs(y) <= kPixelLimit) {
         // Used as given, so pixel coordinates hit exact pixel edges without a round trip.
         m.codes[i] = 0;
-        m.screen[i] = {x, y, 1.0, vx.uv.x, vx.uv.y, vx.color};
+        m.screen[i] = {x, y, 1.0, vx.uv.x, vx.uv.y, vx.color, glm::dvec3(vx.object)};
       } else {
         m.codes[i] = outcode(cv.p);
       }
@@ -469,7 +483,7 @@ bool Rasterizer::draw(std::span<const Vertex> vertices, std::span<const std::uin
       ok = false;
       continue;
     }
-    if (t + 6 <= count) {
+    if (t + 6 <= count && !st.needs_position) {
       const std::uint32_t* next = tri + 3;
       if (next[0] < nv && next[1] < nv && next[2] < nv && m.try_rect(tri, next, cull, shader, box)) {
         t += 3;
@@ -494,6 +508,7 @@ bool Rasterizer::draw_mesh(const Mesh& mesh, const glm::mat4& mvp, const Materia
     verts[i].position = mvp * glm::vec4(mesh.vertices[i], 1.0f);
     verts[i].uv = mesh.uv.empty() ? glm::vec2(0.0f) : mesh.uv[i];
     verts[i].color = mesh.colors.empty() ? Color::white() : mesh.colors[i];
+    verts[i].object = mesh.vertices[i];
   }
   return draw(verts, mesh.triangles, material, VertexSpace::Clip);
 }

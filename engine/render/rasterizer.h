@@ -14,6 +14,7 @@
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/core/color.h"
@@ -29,6 +30,9 @@ struct Vertex {
   glm::vec4 position{0.0f, 0.0f, 0.0f, 1.0f};  // clip space, or pixel x, y (z, w unused)
   glm::vec2 uv{0.0f};
   Color color = Color::white();
+  // Where the vertex lies in its object's own space; interpolated only for programs that ask
+  // (ShaderProgram::needs_position).
+  glm::vec3 object{0.0f};
 };
 
 enum class VertexSpace { Clip, Pixels };
@@ -67,6 +71,10 @@ class Rasterizer {
   // corner (uv.x_max(), uv.y), so that the default uv rectangle shows the texture upright.
   bool draw_quad(const Rect& pixels, const Material& material, Color color = Color::white(),
                  const Rect& uv = {0.0f, 0.0f, 1.0f, 1.0f});
+
+  // The object-to-world matrix fragment programs see with the object position (identity
+  // until set); renderers set it before each draw.
+  void set_object_to_world(const glm::mat4& matrix);
 
   const RasterStats& stats() const;
   void reset_stats();

@@ -18,6 +18,20 @@ const std::shared_ptr<Material>& Renderer::own_material() {
   return material_;
 }
 
+void Renderer::set_property_block(const Material& block) {
+  block_ = block;
+  has_block_ = true;
+}
+
+void Renderer::clear_property_block() {
+  block_ = Material();
+  has_block_ = false;
+}
+
+void Renderer::apply_property_block(Material& material) const {
+  if (has_block_) material.copy_properties_from(block_);
+}
+
 void Renderer::on_enable() { SceneRenderer::current().add_renderer(this); }
 
 void Renderer::on_disable() { SceneRenderer::current().remove_renderer(this); }

@@ -43,6 +43,13 @@ class Renderer : public Component {
   // (or of its default), kept until set_material gives it another. Changing it changes no
   // other renderer.
   const std::shared_ptr<Material>& own_material();
+  // Per-renderer property overrides: values set here win over the material's own when this
+  // renderer draws, without copying or changing the (possibly shared) material. Kept in a
+  // Material used only as a property set; its shader name means nothing.
+  const Material& property_block() const { return block_; }
+  void set_property_block(const Material& block);
+  bool has_property_block() const { return has_block_; }
+  void clear_property_block();
   // The material a renderer without its own draws with; null for none.
   virtual std::shared_ptr<Material> fallback_material() const { return nullptr; }
 
@@ -60,6 +67,12 @@ class Renderer : public Component {
   int sorting_order_ = 0;
   std::shared_ptr<Material> material_;
   bool owns_material_ = false;
+  Material block_;
+  bool has_block_ = false;
+
+ protected:
+  // Copies the property block's values over `material` (the draw's scratch copy).
+  void apply_property_block(Material& material) const;
 };
 
 }  // namespace sprout::engine

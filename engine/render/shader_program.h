@@ -7,6 +7,7 @@
 #include <string>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include "engine/render/blend.h"
 #include "engine/core/color.h"
@@ -25,6 +26,10 @@ struct FragmentInput {
   const Color32* destination = nullptr;
   int x = 0;  // target pixel, top-left origin
   int y = 0;
+  // Only for programs with needs_position: the fragment's point in the drawn object's own
+  // space and in the world (through the rasteriser's object-to-world matrix).
+  glm::vec3 object{0.0f};
+  glm::vec3 world{0.0f};
 };
 
 // Numbered as _CullMode stores it. Front faces wind clockwise as seen on the target.
@@ -37,6 +42,11 @@ struct ShaderProgram {
   using Tint = std::function<Color(const Material& material)>;
 
   Fragment fragment;
+  // Optional. When set, each draw calls it once with its material and runs the fragment it
+  // returns instead of `fragment`, so a program can read its properties once per draw rather
+  // than per pixel. The result must equal what `fragment` computes.
+  using Bind = std::function<Fragment(const Material& material)>;
+  Bind bind;
   BlendState blend = BlendState::opaque();
   CullMode cull = CullMode::Off;
 
@@ -46,6 +56,9 @@ struct ShaderProgram {
   // that itself with span loops instead of calling `fragment` per pixel.
   Tint tint;
   bool tint_vertex_color = true;
+  // Interpolate FragmentInput::object and ::world (slower; only the programs that clip by
+  // position ask for it). Such a program never takes the tint path.
+  bool needs_position = false;
 
   BlendState blend_for(const Material& material) const;
   CullMode cull_for(const Material& material) const;

@@ -19,6 +19,12 @@ constexpr Builtin kBuiltins[] = {
     {"Sprites/Default", make_sprites_default_shader},
     {"UI/Default", make_sprites_default_shader},  // the UI draws images exactly as sprites are drawn
     {"Unlit/Texture", make_unlit_texture_shader},
+    {"Sprout/Painter/Pen", make_paint_pen_shader},
+    {"Sprout/Painter/Scribble", make_paint_scribble_shader},
+    {"Sprout/Painter/Overlay", make_paint_overlay_shader},
+    {"Sprout/Painter/Canvas", make_paint_canvas_shader},
+    {"Sprout/SpriteMask", make_sprite_mask_world_shader},
+    {"Sprout/SpriteMask2", make_sprite_mask_local_shader},
 };
 
 using Table = std::map<std::string, std::unique_ptr<ShaderProgram>, std::less<>>;

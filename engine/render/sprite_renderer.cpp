@@ -42,13 +42,16 @@ bool SpriteRenderer::draw(DrawContext& ctx) const {
   const glm::vec2 uvs[4] = {{uv.x, uv.y}, {uv.x_max(), uv.y}, {uv.x_max(), uv.y_max()}, {uv.x, uv.y_max()}};
   Vertex v[4];
   for (int i = 0; i < 4; ++i) {
-    v[i].position = mvp * glm::vec4(corners[i].x * sx, corners[i].y * sy, 0.0f, 1.0f);
+    v[i].object = glm::vec3(corners[i].x * sx, corners[i].y * sy, 0.0f);
+    v[i].position = mvp * glm::vec4(v[i].object, 1.0f);
     v[i].uv = uvs[i];
     v[i].color = color_;
   }
   static constexpr std::uint32_t kIndices[6] = {0, 1, 2, 0, 2, 3};
   ctx.scratch = material() ? *material() : *default_material();
   ctx.scratch.set_main_texture(sprite_->texture());
+  apply_property_block(ctx.scratch);
+  ctx.raster->set_object_to_world(transform().local_to_world());
   ctx.raster->draw(v, kIndices, ctx.scratch, VertexSpace::Clip);
   return true;
 }

@@ -72,15 +72,5 @@ function Main()
 end
 LUA
 
-"$sprout" pack "$out/src" "$out/pack" --plain -q >/dev/null
-rc=0
-timeout 120 "$sprout" run -v --platform android --network none --assets "$out/pack/assets" --data "$out/data" \
-  --cache "$out/cache" --launch-timeout 60 >"$out/run.story" 2>"$out/run.log" || rc=$?
-
-if ! grep -q '^Probe>> done ' "$out/run.log"; then
-  echo "engine types: the probe did not finish (sprout exited with $rc); log in $out/run.log" >&2
-  grep -E 'Probe>>|rror' "$out/run.log" | tail -n 20 >&2 || tail -n 20 "$out/run.log" >&2
-  exit 1
-fi
-grep '^Probe>> ' "$out/run.log"
-if grep -q '^Probe>> failed: ' "$out/run.log"; then exit 1; fi
+source "$repo/tests/support/hub_probe.sh"
+run_hub_probe "$sprout" "$out" "engine types"
