@@ -4,6 +4,7 @@
 // internet is reachable and starts the Lua host. The run tells that story on stdout as it
 // happens; the engine's full log goes to a file with --log and to stderr with -v, and -q leaves
 // only the errors, on stderr.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -18,11 +19,14 @@
 #include "app/launch_page_scene.h"
 #include "app/loading_page_scene.h"
 #include "app/main_app_launch_controller.h"
+#include "cli/pointer_timeline_file.h"
 #include "cli/run_options.h"
 #include "content/update/content_settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/log_repeats.h"
+#include "engine/input/input_system.h"
+#include "engine/input/input_timeline.h"
 #include "engine/io/worker_pool.h"
 #include "engine/render/screenshot.h"
 #include "engine/web/engine_web.h"
@@ -219,6 +223,28 @@ class LaunchStory {
   int script_errors_ = 0;
 };
 
+// Reads the --replay file and holds it against the run: positions are screen pixels, so a
+// timeline recorded on another screen size would press elsewhere.
+bool load_replay(const RunOptions& options, PointerTimeline* out, std::string* error) {
+  if (!load_pointer_timeline(options.replay, out, error)) return false;
+  const std::string screen = fmt::format("{}x{}", out->screen_width, out->screen_height);
+  int width = 0, height = 0;
+  if (!parse_screen(options.screen, &width, &height) || width != out->screen_width || height != out->screen_height) {
+    *error = fmt::format("'{}' was recorded on a {} screen; run it with --screen {} (this run's is {})", options.replay,
+                         screen, screen, options.screen);
+    return false;
+  }
+  return true;
+}
+
+// Feeds the timeline's events to the input system at the frames they were recorded at.
+void play_back(engine::Engine& engine, const PointerTimeline& timeline) {
+  auto source = std::make_shared<engine::InputTimeline>();
+  // Added before the first frame, the timeline's frame 0 is the engine's frame 1.
+  for (const auto& e : timeline.events) source->event(e.frame - 1, e.event);
+  engine::InputSystem::of(engine).add_source(source);
+}
+
 }  // namespace
 
 int run_command(const RunOptions& options) {
@@ -241,6 +267,11 @@ int run_command(const RunOptions& options) {
       fmt::print(stderr, "sprout run: --sdk: {}\n", error);
       return 2;
     }
+  }
+  PointerTimeline replay;
+  if (!options.replay.empty() && !load_replay(options, &replay, &error)) {
+    fmt::print(stderr, "sprout run: --replay: {}\n", error);
+    return 2;
   }
   engine::EngineOptions eo;
   if (!make_engine_options(options, &eo, &error)) {
@@ -309,8 +340,17 @@ int run_command(const RunOptions& options) {
   engine.scenes().load_scene(0);
 
   LaunchStory story(engine, options.quiet);
-  const int64_t frames = options.frames > 0 ? options.frames : -1;
+  if (!options.record.empty()) engine::InputSystem::of(engine).set_recording(true);
+  if (!options.replay.empty()) {
+    play_back(engine, replay);
+    story.say(fmt::format("replaying {} pointer events over {} frames from {}", replay.events.size(), replay.frames,
+                          options.replay));
+  }
   const double seconds = options.seconds > 0 ? options.seconds : -1;
+  // A replay lasts as long as the recorded run, unless told otherwise.
+  const int64_t frames = options.frames > 0                            ? options.frames
+                         : (!options.replay.empty() && seconds < 0) ? std::max<int64_t>(replay.frames, 1)
+                                                                      : -1;
   const bool until_launch = frames < 0 && seconds < 0 && !window;
   // After the launch, a second more so the scripts get going.
   const int64_t settle_frames = 60;
@@ -352,6 +392,19 @@ int run_command(const RunOptions& options) {
                options.screenshot_frame, engine.time().frame_count);
   }
 
+  bool record_failed = false;
+  if (!options.record.empty()) {
+    PointerTimeline recorded{eo.profile.screen_width, eo.profile.screen_height, engine.time().frame_count,
+                             engine::InputSystem::of(engine).recorded()};
+    if (save_pointer_timeline(options.record, recorded, &error)) {
+      story.say(fmt::format("{} pointer events over {} frames recorded to {}", recorded.events.size(), recorded.frames,
+                            options.record));
+    } else {
+      record_failed = true;
+      fmt::print(stderr, "sprout run: --record: {}\n", error);
+    }
+  }
+
   story.say_final_bar();
   story.flush_errors();
   if (gave_up) story.say_error(fmt::format("the launch did not finish within {:.0f} s", options.launch_timeout));
@@ -375,7 +428,7 @@ int run_command(const RunOptions& options) {
   std::fflush(stdout);
   window.reset();
   // A script error fails the run, so content authors and CI see it.
-  if (gave_up || shot_failed || story.script_errors() > 0) return 1;
+  if (gave_up || shot_failed || record_failed || story.script_errors() > 0) return 1;
   return 0;
 }
 

@@ -33,7 +33,7 @@ void add_run_options(CLI::App& cmd, RunOptions& o) {
   frames->excludes(seconds);
   cmd.add_option("--sdk", o.sdk_answers, "fake SDK answer file (JSON) for device runs")->check(CLI::ExistingFile);
   cmd.add_option("--sdk-log", o.sdk_log, "record every SDK call as a JSON line in this file");
-  cmd.add_flag("--realtime", o.realtime, "real clock at the target frame rate (default: virtual clock)");
+  auto* realtime = cmd.add_flag("--realtime", o.realtime, "real clock at the target frame rate (default: virtual clock)");
   cmd.add_option("--server", o.servers, "content server base URL, http or https (repeatable; replaces the built-in list)")
       ->allow_extra_args(false)
       ->check(http_url());
@@ -41,7 +41,13 @@ void add_run_options(CLI::App& cmd, RunOptions& o) {
   cmd.add_option("--screenshot-frame", o.screenshot_frame, "the frame the screenshot shows (default: the last)")
       ->check(whole_number(1, kMaxFrames))
       ->needs(shot);
-  cmd.add_flag("--window", o.window, "show the run in a window (implies --realtime)");
+  auto* window = cmd.add_flag("--window", o.window, "show the run in a window (implies --realtime)");
+  cmd.add_option("--record", o.record, "write the run's pointer input to FILE (JSON lines) when it ends");
+  // A replay is frame for frame on the virtual clock, with no live pointer besides it.
+  cmd.add_option("--replay", o.replay, "play the pointer input recorded in FILE back; without --frames/--seconds, for as many frames as were recorded")
+      ->check(CLI::ExistingFile)
+      ->excludes(window)
+      ->excludes(realtime);
   cmd.add_option("--launch-timeout", o.launch_timeout, "without --frames/--seconds: give the launch up after this many seconds")
       ->check(positive_seconds(kMaxSeconds));
   auto* verbose = cmd.add_flag("-v,--verbose", o.verbose, "print the engine log on stderr besides the story");
@@ -77,6 +83,8 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxScreenSide = 16384;
 
+}  // namespace
+
 bool parse_screen(const std::string& text, int* w, int* h) {
   auto x = text.find('x');
   if (x == std::string::npos) return false;
@@ -92,6 +100,8 @@ bool parse_screen(const std::string& text, int* w, int* h) {
   *h = static_cast<int>(height);
   return true;
 }
+
+namespace {
 
 std::string without_trailing_slashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -117,7 +127,8 @@ std::string check_run_options(const RunOptions& o) {
   if (auto why = check_folder_creatable(data_folder_of(o)); !why.empty()) return "--data: " + why;
   if (auto why = check_folder_creatable(cache_folder_of(o)); !why.empty()) return "--cache: " + why;
   for (const auto& [option, file] : {std::pair{"--sdk-log", &o.sdk_log}, std::pair{"--screenshot", &o.screenshot},
-                                     std::pair{"--log", &o.log_file}}) {
+                                     std::pair{"--log", &o.log_file},
+                                     std::pair{"--record", &o.record}}) {
     if (file->empty()) continue;
     if (auto why = check_file_writable(*file); !why.empty()) return std::string(option) + ": " + why;
   }

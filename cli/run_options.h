@@ -32,6 +32,8 @@ struct RunOptions {
   std::string screenshot;            // PNG of the screen, at screenshot_frame or the run's end
   int64_t screenshot_frame = -1;
   bool window = false;               // show the frames in a desktop window (real clock)
+  std::string record;                // write the run's pointer timeline to this file at its end
+  std::string replay;                // play this pointer timeline back, frame for frame
   // Without --frames or --seconds the run lasts until the launch has finished (plus a second
   // for the scripts), or gives up after this many seconds (of game time or of wall time).
   double launch_timeout = 120;
@@ -51,6 +53,9 @@ std::string check_run_options(const RunOptions& options);
 // creates the data and cache folders; false with a message, having created nothing, on a bad
 // option, and when a folder cannot be made after all.
 bool make_engine_options(const RunOptions& options, engine::EngineOptions* out, std::string* error);
+
+// Reads a --screen value, WIDTHxHEIGHT with each side from 1 to 16384; false for anything else.
+bool parse_screen(const std::string& text, int* width, int* height);
 
 // The default writable data folder: $XDG_DATA_HOME/sprout, else ~/.local/share/sprout.
 std::string default_data_folder();

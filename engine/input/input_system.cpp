@@ -52,6 +52,7 @@ void InputSystem::remove_source(const std::shared_ptr<InputSource>& source) {
 
 void InputSystem::reset() {
   queue_.clear();
+  held_over_ = 0;
   touches_.clear();
   touch_changed_at_.clear();
   ignored_fingers_.clear();
@@ -100,6 +101,10 @@ void InputSystem::begin_frame() {
   int deferred_buttons = 0;
   auto events = std::move(queue_);
   queue_.clear();
+  if (recording_) {
+    const int64_t frame = engine_->time().frame_count;
+    for (size_t i = std::min(held_over_, events.size()); i < events.size(); ++i) recorded_.push_back({frame, events[i]});
+  }
   for (const auto& e : events) {
     if (is_touch(e.kind) && contains(deferred_fingers, e.id)) {
       later.push_back(e);
@@ -130,6 +135,7 @@ void InputSystem::begin_frame() {
     }
   }
   queue_ = std::move(later);
+  held_over_ = queue_.size();
 
   for (size_t i = 0; i < touches_.size(); ++i) touches_[i].delta_time = now - touch_changed_at_[i];
   update_simulated_mouse();

@@ -22,6 +22,13 @@ namespace sprout::engine {
 class Engine;
 class InputSource;
 
+// An event as the input system took it in, with the frame (the engine's frame count) whose
+// input phase saw it first.
+struct RecordedPointerEvent {
+  int64_t frame = 0;
+  RawPointerEvent event;
+};
+
 struct MouseState {
   glm::vec2 position{0.0f};
   glm::vec2 delta{0.0f};
@@ -59,6 +66,13 @@ class InputSystem {
   bool simulate_mouse_with_touches() const { return simulate_mouse_; }
   void set_simulate_mouse_with_touches(bool on) { simulate_mouse_ = on; }
 
+  // While recording, every event reaching an input phase for the first time is kept with its
+  // frame: events a source pushes, a window's and those pushed directly. An event held over to
+  // a later frame (a second change in one frame) is kept once, at the frame it was pushed for,
+  // so playing the list back through a timeline gives the same frames again.
+  void set_recording(bool on) { recording_ = on; }
+  const std::vector<RecordedPointerEvent>& recorded() const { return recorded_; }
+
   // Drops all touches, buttons and queued events (as when the app loses focus).
   void reset();
   // Runs the input phase: polls sources and applies their events. Called by the frame hook.
@@ -72,6 +86,7 @@ class InputSystem {
   Engine* engine_;
   std::vector<std::shared_ptr<InputSource>> sources_;
   std::vector<RawPointerEvent> queue_;
+  size_t held_over_ = 0;  // events at the front of queue_ that an earlier frame put off
   std::vector<Touch> touches_;
   std::vector<double> touch_changed_at_;  // unscaled time of each touch's last change
   std::vector<int> ignored_fingers_;      // fingers that went down while multi-touch was off
@@ -79,6 +94,8 @@ class InputSystem {
   MouseState simulated_;
   bool multi_touch_ = true;
   bool simulate_mouse_ = true;
+  bool recording_ = false;
+  std::vector<RecordedPointerEvent> recorded_;
 };
 
 }  // namespace sprout::engine

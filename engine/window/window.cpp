@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -30,7 +31,30 @@ struct Window::Impl {
   bool focused = true;
   bool paused = false;
   bool touch_down = false;
+  // SDL's finger ids by the engine's: a finger gets the lowest free slot while it is down.
+  std::vector<SDL_FingerID> fingers;
+  std::vector<bool> finger_used;
   int presented = 0;
+
+  int finger_slot(SDL_FingerID id) const {
+    for (size_t i = 0; i < fingers.size(); ++i) {
+      if (finger_used[i] && fingers[i] == id) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  int take_finger_slot(SDL_FingerID id) {
+    if (int slot = finger_slot(id); slot >= 0) return slot;
+    for (size_t i = 0; i < fingers.size(); ++i) {
+      if (!finger_used[i]) {
+        fingers[i] = id;
+        finger_used[i] = true;
+        return static_cast<int>(i);
+      }
+    }
+    fingers.push_back(id);
+    finger_used.push_back(true);
+    return static_cast<int>(fingers.size() - 1);
+  }
 
   ~Impl() {
     if (texture) SDL_DestroyTexture(texture);
@@ -165,6 +189,13 @@ void Window::pump_events() {
     engine.set_pause(on);
   };
   const bool touch = m.pointer == PointerDevice::Touch;
+  // A finger on a touch screen reaches the engine as the touch it is; SDL's copy of it as a
+  // mouse is left out, and so is its copy of the mouse as a finger.
+  auto screen_of_finger = [&](const SDL_TouchFingerEvent& f) {
+    const float sw = static_cast<float>(engine.profile().screen_width);
+    const float sh = static_cast<float>(engine.profile().screen_height);
+    return glm::vec2(f.x * sw, (1.0f - f.y) * sh);
+  };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -187,7 +218,27 @@ void Window::pump_events() {
           default: break;
         }
         break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+        const glm::vec2 p = screen_of_finger(e.tfinger);
+        if (e.type == SDL_FINGERDOWN) {
+          input.push({RawPointerKind::TouchDown, m.take_finger_slot(e.tfinger.fingerId), p});
+          break;
+        }
+        const int slot = m.finger_slot(e.tfinger.fingerId);
+        if (slot < 0) break;  // a finger that went down before the window saw it
+        if (e.type == SDL_FINGERMOTION) {
+          input.push({RawPointerKind::TouchMove, slot, p});
+        } else {
+          input.push({RawPointerKind::TouchUp, slot, p});
+          m.finger_used[static_cast<size_t>(slot)] = false;
+        }
+        break;
+      }
       case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         const glm::vec2 p = to_screen_point(e.motion.x, e.motion.y);
         if (!touch) {
           input.push({RawPointerKind::MouseMove, 0, p});
@@ -198,6 +249,7 @@ void Window::pump_events() {
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         const int id = mouse_button_id(e.button.button);
         if (id < 0) break;

@@ -1,6 +1,7 @@
 // A desktop window on SDL2 for interactive runs: it shows every frame the scene renderer draws
 // (stretched to the window), turns the window's mouse into the input system's primary pointer
-// (y flipped to the engine's bottom-left origin, scaled from window to screen pixels), quits
+// (y flipped to the engine's bottom-left origin, scaled from window to screen pixels) and the
+// fingers of a touch screen into touches (SDL's mouse copies of them left out), quits
 // the engine when the window closes, and reports focus and minimising as application focus
 // and pause. Headless runs never open one; where SDL has no video (no display, or only its
 // offscreen fallback when SDL_VIDEODRIVER asks for no driver), open() logs why and returns

@@ -66,6 +66,13 @@ TEST(OptionErrors, EachNamesTheProblemAndExitsTwo) {
        {"run", "--frames", "10", "--screenshot", "@/shot.png", "--screenshot-frame", "50", "--data", "@/data"},
        "--screenshot-frame 50 is past the last frame of the run (--frames 10)"},
       {"verbose and quiet", {"run", "-v", "-q"}, "excludes"},
+      {"replay of a missing file", {"run", "--replay", "@/none.jsonl"}, "--replay: File does not exist: @/none.jsonl"},
+      {"replay in a window", {"run", "--replay", "@/file", "--window"}, "--window excludes --replay"},
+      {"replay on the real clock", {"run", "--replay", "@/file", "--realtime"}, "--realtime excludes --replay"},
+      {"record into a missing folder", {"run", "--data", "@/data", "--cache", "@/cache", "--record", "@/no/input.jsonl"},
+       "--record: the folder of '@/no/input.jsonl' does not exist"},
+      {"replay file not a timeline", {"run", "--replay", "@/file", "--data", "@/data", "--cache", "@/cache"},
+       "--replay: '@/file' line 1: not a JSON object"},
       {"serve port out of range", {"serve", "@", "--port", "70000"}, "--port: expected a whole number from 0 to 65535"},
       {"serve timeout not a number", {"serve", "@", "--timeout", "soon"}, "--timeout: expected a number of seconds"},
   };

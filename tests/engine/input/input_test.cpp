@@ -1,6 +1,7 @@
 // Pointer input from scripted timelines: per-frame button and touch states.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ using engine::InputSystem;
 using engine::InputTimeline;
 using engine::PointerDevice;
 using engine::TouchPhase;
+
+std::string fmt_touch(const engine::Touch& t) {
+  return "[" + std::to_string(t.finger_id) + " " + std::to_string(static_cast<int>(t.phase)) + " " +
+         std::to_string(static_cast<int>(t.position.x)) + "," + std::to_string(static_cast<int>(t.position.y)) + "]";
+}
 
 class InputTest : public EngineTest {
  protected:
@@ -83,6 +89,44 @@ TEST_F(InputTest, MultiTouchOffIgnoresExtraFingers) {
     run_frames(1);
     for (const auto& touch : Input::touches()) EXPECT_EQ(touch.finger_id, 0) << "frame " << i;
   }
+}
+
+// A frame-by-frame picture of the pointers: touches with phase and position, then button 0.
+std::string pointer_trace(int frames, const std::function<void()>& each_frame = {}) {
+  std::string s;
+  for (int i = 0; i < frames; ++i) {
+    if (each_frame) each_frame();
+    engine::Engine::current().run_frames(1);
+    s += std::to_string(i) + ":";
+    for (const auto& t : Input::touches()) {
+      s += fmt_touch(t);
+    }
+    s += Input::get_mouse_button_down(0) ? "d" : Input::get_mouse_button_up(0) ? "u" : Input::get_mouse_button(0) ? "h" : ".";
+    s += " ";
+  }
+  return s;
+}
+
+// Catches a recording that loses or repeats an event held over to a later frame, loses events
+// pushed outside a source (as a window pushes them), or files them under the wrong frame:
+// played back through a timeline, the recording must give the same pointer frames.
+TEST_F(InputTest, RecordedEventsReplayToTheSameFrames) {
+  const int kFrames = 9;
+  InputSystem::current().set_recording(true);
+  play()->press(1, {10, 20}, 0).release(1, 0).press(1, {30, 40}, 0).move(3, {35, 45}, 0)
+      .press(3, {90, 90}, 1).release(5, 0).release(6, 1);
+  int frame = 0;
+  const std::string live = pointer_trace(kFrames, [&] {
+    if (++frame == 7) InputSystem::current().push({engine::RawPointerKind::TouchDown, 2, {5, 6}});
+  });
+  const std::vector<engine::RecordedPointerEvent> recorded = InputSystem::current().recorded();
+  ASSERT_FALSE(recorded.empty());
+
+  restart_engine();
+  auto replay = play();
+  // The timeline counts from the first frame stepped after it is added: engine frame 1.
+  for (const auto& r : recorded) replay->event(r.frame - 1, r.event);
+  EXPECT_EQ(pointer_trace(kFrames), live);
 }
 
 // Input state belongs to one engine: a new engine (which may reuse the old one's address)

@@ -61,6 +61,16 @@ class WindowTest : public SceneTest {
     SDL_PushEvent(&e);
   }
 
+  static void push_finger(Uint32 type, SDL_TouchID device, SDL_FingerID finger, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = device;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  }
+
   ScopedEnv driver_{"SDL_VIDEODRIVER", "dummy"};
 };
 
@@ -104,6 +114,45 @@ TEST_F(WindowTest, TouchModeTurnsTheLeftButtonIntoAFinger) {
   ASSERT_EQ(touches.size(), 1u);
   EXPECT_EQ(touches[0].phase, engine::TouchPhase::Began);
   EXPECT_NEAR(touches[0].position.y, 59.5f, 1e-3);
+}
+
+// Fingers of a touch screen arrive as touches with small ids of their own, at their place on
+// the screen with y up, whatever the pointer mode: catches SDL's 64-bit finger ids passed on,
+// a lifted finger's id not given to the next one, SDL's mouse copy of a finger pressing
+// button 0 as well, and the mouse's finger copy counted as a second touch.
+TEST_F(WindowTest, TouchScreenFingersBecomeTouches) {
+  auto window = open({.width = kW / 2, .height = kH / 2});
+  ASSERT_NE(window, nullptr);
+  const SDL_TouchID screen = 7;
+  push_finger(SDL_FINGERDOWN, screen, 900001, 0.25f, 0.5f);
+  push_finger(SDL_FINGERDOWN, screen, 900002, 0.5f, 0.0f);
+  push_finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 1, 0.9f, 0.9f);
+  SDL_Event copy{};
+  copy.type = SDL_MOUSEBUTTONDOWN;
+  copy.button.which = SDL_TOUCH_MOUSEID;
+  copy.button.button = SDL_BUTTON_RIGHT;
+  SDL_PushEvent(&copy);
+  run_frames(1);
+  const auto& input = engine::InputSystem::current();
+  ASSERT_EQ(input.touches().size(), 2u);
+  EXPECT_EQ(input.touches()[0].finger_id, 0);
+  EXPECT_EQ(input.touches()[0].position, glm::vec2(0.25f * kW, 0.5f * kH));
+  EXPECT_EQ(input.touches()[1].finger_id, 1);
+  EXPECT_EQ(input.touches()[1].position, glm::vec2(0.5f * kW, kH));
+  EXPECT_FALSE(input.raw_mouse().held[1]);
+
+  push_finger(SDL_FINGERMOTION, screen, 900002, 0.0f, 1.0f);
+  push_finger(SDL_FINGERUP, screen, 900001, 0.25f, 0.5f);
+  run_frames(1);
+  ASSERT_EQ(input.touches().size(), 2u);
+  EXPECT_EQ(input.touches()[0].phase, engine::TouchPhase::Ended);
+  EXPECT_EQ(input.touches()[1].position, glm::vec2(0.0f, 0.0f));
+
+  push_finger(SDL_FINGERDOWN, screen, 900003, 1.0f, 1.0f);
+  run_frames(1);
+  ASSERT_EQ(input.touches().size(), 2u);
+  EXPECT_EQ(input.touches()[1].finger_id, 0);  // the lifted finger's slot
+  EXPECT_EQ(input.touches()[1].phase, engine::TouchPhase::Began);
 }
 
 // Closing the window quits the engine and focus changes reach components: catches a window
