@@ -1,5 +1,6 @@
 // Options of `sprout run`: the platform profile, the content servers, how long to run, what to
-// show (a window, a screenshot) and what to print (the story, the engine log, only errors).
+// show (a window, a screenshot), the pointer input to record or replay, and what to print (the
+// story, the engine log, only errors).
 #pragma once
 
 #include <cstdint>

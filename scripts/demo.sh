@@ -7,9 +7,14 @@
 #   4. an offline start that visits the puzzle: the hub opens it through the loading page, the
 #      puzzle's own Main runs in a fresh Lua host and goes back to the hub the same way (run 1
 #      makes that round trip too, once its downloads are done). A second copy of the run takes
-#      a picture of the loading page in the middle of its fade.
+#      a picture of the loading page in the middle of its fade. Back on the hub it opens the
+#      blocks game the same way;
+#   5. run 4 again, playing the blocks game from a recorded session (samples/hub/
+#      blocks-session.jsonl, replayed with --replay): a tap on empty space, a piece dropped in
+#      the wrong place that goes back, then every piece dragged onto its outline. Two copies of
+#      the run take pictures: one mid-drag and one at the end.
 # It prints what each run did, checks each run's log for the lines that flow must produce, and
-# exits 0 only when all three behaved. `make demo` runs it after a release build; the demo test
+# exits 0 only when all of them behaved. `make demo` runs it after a release build; the demo test
 # (tests/demo) runs it against the test build.
 #
 #   scripts/demo.sh [BUILD_DIR [OUT_DIR]]     defaults: build/release, out/demo
@@ -243,10 +248,53 @@ if [[ $shots -eq 1 ]]; then
   fi
 fi
 
+# ---- run 5: the blocks game from a recorded session ----
+# Offline on a copy of the data run 4 started on, the run takes the frames the session was
+# recorded on, so its presses land on the pieces.
+session="$repo/samples/hub/blocks-session.jsonl"
+# blocks_run NAME ARGS...: run 4 again on a fresh copy of its data, with the session replayed.
+blocks_run() {
+  local name=$1
+  shift
+  rm -rf "$out/$name" && mkdir -p "$out/$name" && cp -R "$out/visit/data" "$out/$name/data"
+  timeout "$run_limit" "$sprout" run -v --platform android --device --sdk "$answers" --network none \
+    --assets "$out/pack/assets" --data "$out/$name/data" --cache "$out/$name/cache" --replay "$session" "$@" \
+    >"$out/$name.story" 2>"$out/$name.log"
+}
+echo
+echo "== run 5: the blocks game, played from the recorded session $(basename "$session")"
+end_shot=()
+[[ $shots -eq 1 ]] && end_shot=(--screenshot "$out/blocks-end.png")
+blocks_run run5 "${end_shot[@]}" || fail "run 5: sprout run exited with $?"
+s="$out/run5.story" l="$out/run5.log"
+sed 's/^/   /' "$s"
+echo "   -- the game said:"
+sed -En 's/^Blocks>> /   | /p' "$l"
+expect 5 "$s" 'replaying [0-9]+ pointer events over [0-9]+ frames' "the session replayed"
+expect 5 "$l" '^LuaManager>>starting the scripts of blocks \(after mainapp\)$' "the hub opened blocks"
+expect 5 "$l" '^Blocks>> a tap on empty space at ' "a tap on empty space reached the layer input"
+expect 5 "$l" '^Blocks>> the circle goes back$' "a piece dropped far from its outline went back"
+expect 5 "$l" '^Blocks>> the square snapped onto its outline \(1 of 3\)$' "the first piece snapped"
+expect 5 "$l" '^Blocks>> every piece is in place$' "every piece placed"
+reject 5 "$s" ' error: ' "errors logged"
+[[ $shots -eq 1 ]] && { [[ -s "$out/blocks-end.png" ]] || fail "run 5: no picture of the end"; }
+if [[ $shots -eq 1 ]]; then
+  # The last piece is picked up at the session's last press; 18 frames on it is on its way.
+  last_press=$(grep '"touch_down"' "$session" | tail -1 | sed -E 's/^\{"frame":([0-9]+),.*$/\1/')
+  mid=$((last_press + 18))
+  blocks_run blocks-mid --frames "$((mid + 1))" --screenshot "$out/blocks-mid-drag.png" --screenshot-frame "$mid" ||
+    fail "blocks mid-drag: the copy of run 5 failed"
+  expect 5 "$out/blocks-mid.log" '^Blocks>> picked up the triangle$' "the last piece was in the air for the picture"
+  reject 5 "$out/blocks-mid.log" '^Blocks>> the triangle snapped' "the picture came after the drop"
+  [[ -s "$out/blocks-mid-drag.png" ]] || fail "blocks mid-drag: no screenshot"
+  echo "   pictures: frame $mid mid-drag in $out/blocks-mid-drag.png, the end in $out/blocks-end.png"
+fi
+
 echo
 if [[ $failures -eq 0 ]]; then
-  echo "== demo passed: four runs behaved (files in $out)"
-  [[ $shots -eq 1 ]] && echo "   screenshots: $out/launch-page.png, $out/launch-bar.png, $out/loading-page.png"
+  echo "== demo passed: five runs behaved (files in $out)"
+  [[ $shots -eq 1 ]] && echo "   screenshots: $out/launch-page.png, $out/launch-bar.png, $out/loading-page.png," \
+    "$out/blocks-mid-drag.png, $out/blocks-end.png"
   exit 0
 fi
 echo "== demo FAILED: $failures check(s) failed; logs in $out"

@@ -11,8 +11,8 @@ dest=${1:?usage: stage.sh DEST}
 
 rm -rf "$dest"
 mkdir -p "$dest"
-# Everything but the tooling around the content.
-(cd "$here" && tar --exclude=./stage.sh --exclude=./answers.json -cf - .) | (cd "$dest" && tar -xf -)
+# Everything but the tooling around the content (the SDK answers, the recorded blocks session).
+(cd "$here" && tar --exclude=./stage.sh --exclude=./answers.json --exclude=./blocks-session.jsonl -cf - .) | (cd "$dest" && tar -xf -)
 
 # bgmN.wav: 16-bit mono PCM, 16 kHz, a few notes each (the tracks differ by their tune).
 wav() {

@@ -3,7 +3,8 @@
 -- (DownloadSonApp) when missing, and "blocks" is handed to the background downloader
 -- (BGDDownloadSonApp), which does nothing when it is installed already. Once every game is
 -- there the hub opens the puzzle through the loading page a few seconds later; the puzzle's own
--- Main runs in a fresh Lua host and comes back, and this Main runs again in another fresh host.
+-- Main runs in a fresh Lua host and comes back, and this Main runs again in another fresh host,
+-- which opens the blocks game the same way when it is installed.
 local Tool = require("Tool")
 
 local SUB_APPS = {"puzzle", "paint", "blocks"}
@@ -18,16 +19,20 @@ local function say(text)
   Debug.Log("Main>> " .. text)
 end
 
--- Leaves the hub for the puzzle: the loading scene tears this stage (and this Lua host) down.
-local function visit_puzzle()
+-- Leaves the hub for a game: the loading scene tears this stage (and this Lua host) down.
+local function visit(app)
   StartCoroutine(function()
     WaitForSeconds(VISIT_AFTER)
-    say("opening puzzle through the loading page")
+    say("opening " .. app .. " through the loading page")
     local canvas = GameObject.Find("[MainAppLoading]")
     if canvas then Object.Destroy(canvas) end
-    LuaManager.SetNextApp("puzzle")
+    LuaManager.SetNextApp(app)
     SceneManager.LoadScene("Loading")
   end)
+end
+
+local function visit_puzzle()
+  visit("puzzle")
 end
 
 -- Logs a download's progress at every quarter, so the run shows it moving.
@@ -68,6 +73,7 @@ function Main()
   local before = LuaManager.PreviousApp()
   if before ~= "" then
     say("back from " .. before .. " in a fresh Lua host")
+    if before == "puzzle" and AppUpdateAndDownloader.Instance():IsAppIsInstalled("blocks") then visit("blocks") end
     return
   end
   say(string.format("running %s (packaged resVersion %d, server wrapVersion %d)", Tool.VERSION,
